@@ -1,0 +1,177 @@
+#include "com/com_object.h"
+
+#include <new>
+#include <string>
+
+#include "Tavolin_h.h"
+#include "automation/body.h"
+#include "automation/errors.h"
+#include "com/variant.h"
+
+namespace tav::com {
+
+const GUID kLibId = {0x111608F4, 0xC533, 0x4B91, {0x9E, 0xD8, 0xB8, 0x8A, 0x40, 0x05, 0x51, 0xA1}};
+const CLSID kClsidBody = {0x126AC162, 0xE8F2, 0x42B3, {0x87, 0x4E, 0xEB, 0x78, 0x44, 0xF0, 0x17, 0x81}};
+const IID kIidBody = {0xF05B21BD, 0xDD07, 0x4625, {0xA4, 0xCE, 0x50, 0x4F, 0x22, 0x89, 0x10, 0xA7}};
+const IID kEarlierIidsBody[8] = {
+    {0xC77A2103, 0xD707, 0x45B2, {0xB4, 0x43, 0xED, 0x14, 0xA7, 0x94, 0x92, 0x1A}},
+    {0xE994083A, 0x2831, 0x4437, {0x93, 0xF5, 0x7C, 0x2A, 0x42, 0x3D, 0xA6, 0x44}},
+    {0xF60C70F6, 0xCF06, 0x4FB6, {0x8C, 0x09, 0x4C, 0x6B, 0x48, 0xA4, 0x9D, 0xAB}},
+    {0x809DB2D5, 0x0CEE, 0x457C, {0x9C, 0xCA, 0xE0, 0x88, 0xB7, 0x7B, 0x8C, 0x7A}},
+    {0x21C420C4, 0xA1AB, 0x11D7, {0xA8, 0xBC, 0x00, 0x04, 0x76, 0x43, 0xF8, 0xA5}},
+    {0xFB1F7F08, 0xBA09, 0x4545, {0xA8, 0xBC, 0x10, 0x5C, 0x00, 0x1B, 0x4E, 0x42}},
+    {0x9B8378CC, 0xC93A, 0x462F, {0xB6, 0xE8, 0x0E, 0x36, 0xF2, 0x36, 0x55, 0xA1}},
+    {0xD75A762D, 0xE3B3, 0x11D7, {0xA8, 0xBD, 0x00, 0x04, 0x76, 0x43, 0xF8, 0xA5}},
+};
+
+HINSTANCE module_instance = nullptr;
+LONG module_locks = 0;
+
+HRESULT body_type_info(ITypeInfo** out) {
+    static ITypeInfo* cached = nullptr;
+    if (!cached) {
+        wchar_t path[MAX_PATH * 2] = {};
+        const DWORD n = GetModuleFileNameW(module_instance, path, static_cast<DWORD>(std::size(path)));
+        if (n == 0 || n >= std::size(path)) return HRESULT_FROM_WIN32(GetLastError());
+        ITypeLib* lib = nullptr;
+        HRESULT hr = LoadTypeLibEx(path, REGKIND_NONE, &lib);
+        if (FAILED(hr)) return hr;
+        ITypeInfo* info = nullptr;
+        hr = lib->GetTypeInfoOfGuid(kIidBody, &info);
+        lib->Release();
+        if (FAILED(hr)) return hr;
+        if (InterlockedCompareExchangePointer(reinterpret_cast<void**>(&cached), info, nullptr) != nullptr)
+            info->Release();
+    }
+    cached->AddRef();
+    *out = cached;
+    return S_OK;
+}
+
+namespace {
+
+// Hands an error description to the script host.
+void set_error_info(const std::u16string& description) {
+    ICreateErrorInfo* create = nullptr;
+    if (FAILED(CreateErrorInfo(&create))) return;
+    create->SetGUID(kIidBody);
+    create->SetSource(const_cast<LPOLESTR>(L"Tavolin.Body"));
+    std::wstring text(description.begin(), description.end());
+    create->SetDescription(const_cast<LPOLESTR>(text.c_str()));
+    IErrorInfo* info = nullptr;
+    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
+        SetErrorInfo(0, info);
+        info->Release();
+    }
+    create->Release();
+}
+
+class BodyObject final : public _Body, public ISupportErrorInfo {
+public:
+    BodyObject() { InterlockedIncrement(&module_locks); }
+    ~BodyObject() {
+        if (type_info_) type_info_->Release();
+        InterlockedDecrement(&module_locks);
+    }
+
+    HRESULT init() { return body_type_info(&type_info_); }
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || is_body_iid(riid)) {
+            *out = static_cast<_Body*>(this);
+        } else if (IsEqualIID(riid, IID_ISupportErrorInfo)) {
+            *out = static_cast<ISupportErrorInfo*>(this);
+        } else {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG n = InterlockedDecrement(&refs_);
+        if (n == 0) delete this;
+        return static_cast<ULONG>(n);
+    }
+
+    // ISupportErrorInfo
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override {
+        return is_body_iid(riid) ? S_OK : S_FALSE;
+    }
+
+    // IDispatch, through the type information.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        if (!count) return E_POINTER;
+        *count = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (index != 0) return DISP_E_BADINDEX;
+        type_info_->AddRef();
+        *out = type_info_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
+                                            DISPID* ids) override {
+        return DispGetIDsOfNames(type_info_, names, count, ids);
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
+                                     VARIANT* result, EXCEPINFO* excep, UINT* arg_err) override {
+        if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+        return type_info_->Invoke(static_cast<_Body*>(this), id, flags, params, result, excep, arg_err);
+    }
+
+    // _Body
+#include "com_shims.inc"
+
+private:
+    static bool is_body_iid(REFIID riid) {
+        if (IsEqualIID(riid, kIidBody)) return true;
+        for (const IID& old : kEarlierIidsBody)
+            if (IsEqualIID(riid, old)) return true;
+        return false;
+    }
+
+    // Runs one member call; nothing escapes it.
+    template <class Call>
+    HRESULT invoke(const char16_t* member, Call&& call) noexcept {
+        try {
+            call();
+            return S_OK;
+        } catch (...) {
+            int32_t hr = 0;
+            std::u16string description;
+            exception_to_hresult(hr, description);
+            set_error_info(description);
+            return static_cast<HRESULT>(hr);
+        }
+    }
+
+    LONG refs_ = 1;
+    ITypeInfo* type_info_ = nullptr;
+    Body body_;
+};
+
+}  // namespace
+
+HRESULT create_body(REFIID riid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    BodyObject* object = nullptr;
+    try {
+        object = new BodyObject();
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    HRESULT hr = object->init();
+    if (SUCCEEDED(hr)) hr = object->QueryInterface(riid, out);
+    object->Release();
+    return hr;
+}
+
+}  // namespace tav::com

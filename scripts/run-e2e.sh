@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the VBScript end-to-end scripts with Wine's script host for one bitness.
+#   run-e2e.sh 64|32 [script.vbs ...]
+# Each script is converted to code page 932, prefixed with tests/e2e/lib/harness.vbs, and run
+# with the arguments: tool folder, product folder, scratch folder (Windows paths).
+set -uo pipefail
+source "$(dirname "$0")/env.sh"
+bits="$1"
+shift
+root="$TAV_ROOT"
+if [ "$bits" = 64 ]; then
+  arch=x64; regsvr='regsvr32'; cscript='cscript'
+else
+  arch=x86; regsvr='c:\windows\syswow64\regsvr32.exe'; cscript='c:\windows\syswow64\cscript.exe'
+fi
+winpath() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
+dist="$root/dist/$arch"
+tools="$root/build/$arch/testbin"
+scratch="$(mktemp -d /tmp/tavolin-e2e-$arch.XXXXXX)"
+tav_start_display
+tav_start_wineserver
+tav_wine "$bits" 120 "$regsvr" /s "$(winpath "$dist/Tavolin.dll")" >"$scratch/regsvr32.log" 2>&1 \
+  || { echo "e2e $arch: registration failed"; exit 1; }
+
+scripts=("$@")
+[ ${#scripts[@]} -eq 0 ] && scripts=("$root"/tests/e2e/*.vbs)
+passed=0
+failed=0
+for script in "${scripts[@]}"; do
+  name="$(basename "$script" .vbs)"
+  work="$scratch/$name"
+  mkdir -p "$work"
+  cat "$root/tests/e2e/lib/harness.vbs" "$script" | iconv -f UTF-8 -t CP932 >"$work/$name.vbs"
+  tav_wine "$bits" 300 "$cscript" //nologo "$(winpath "$work/$name.vbs")" \
+    "$(winpath "$tools")" "$(winpath "$dist")" "$(winpath "$work")" >"$work/out.txt" 2>"$work/err.txt"
+  rc=$?
+  result="$(grep -a '^E2E-RESULT' "$work/out.txt" | tail -1)"
+  if [ "$rc" -eq 0 ] && [ -n "$result" ] && echo "$result" | grep -q 'failed=0'; then
+    passed=$((passed + 1))
+    echo "e2e $arch: ok   $name (${result#E2E-RESULT })"
+  else
+    failed=$((failed + 1))
+    echo "e2e $arch: FAIL $name (exit $rc, ${result:-no result line})"
+    grep -a -v '^E2E-RESULT' "$work/out.txt" | head -40 | sed 's/^/    /'
+  fi
+done
+echo "e2e $arch: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

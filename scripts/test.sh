@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs every test: set-up, the full build, native unit tests, Windows tests under Wine for
+# both bitnesses, and the VBScript end-to-end scripts for both bitnesses.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/env.sh"
+bash "$root/scripts/setup.sh" || exit 1
+bash "$root/scripts/build.sh" || exit 1
+tav_start_display
+tav_start_wineserver
+
+status=0
+total_passed=0
+total_failed=0
+count_ctest() {
+  # "100% tests passed, 0 tests failed out of 7"
+  local line passed failed all
+  line="$(grep -a 'tests passed, ' "$1" | tail -1)"
+  [ -z "$line" ] && return
+  failed="$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')"
+  all="$(echo "$line" | sed -E 's/.* out of ([0-9]+).*/\1/')"
+  passed=$((all - failed))
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failed))
+}
+run_ctest() {
+  local dir="$1" jobs="$2"
+  local log="$root/build/$dir.ctest.log"
+  echo "== ctest $dir"
+  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" >"$log" 2>&1
+  local rc=$?
+  tail -4 "$log"
+  [ $rc -ne 0 ] && { grep -a -E 'Failed|\*\*\*' "$log" | head -20; status=1; }
+  count_ctest "$log"
+}
+run_ctest native "$(nproc)"
+# Windows tests share one display and the foreground window: one at a time.
+run_ctest x64 1
+run_ctest x86 1
+
+for bits in 64 32; do
+  echo "== e2e $bits-bit"
+  log="$root/build/e2e-$bits.log"
+  bash "$root/scripts/run-e2e.sh" "$bits" >"$log" 2>&1 || status=1
+  cat "$log"
+  line="$(grep -a -E '^e2e x(64|86): [0-9]+ passed, [0-9]+ failed' "$log" | tail -1)"
+  if [ -n "$line" ]; then
+    total_passed=$((total_passed + $(echo "$line" | sed -E 's/.*: ([0-9]+) passed.*/\1/')))
+    total_failed=$((total_failed + $(echo "$line" | sed -E 's/.* ([0-9]+) failed.*/\1/')))
+  else
+    total_failed=$((total_failed + 1))
+  fi
+done
+
+echo "tests: $total_passed passed, $total_failed failed"
+[ $status -eq 0 ] && [ $total_failed -eq 0 ]

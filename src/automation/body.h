@@ -52,10 +52,17 @@ public:
     // CheckConnection(activate), throwing InnerFailure when it fails.
     void require_connection(bool activate = true);
 
-    // Host windows (host/).
+    // Host windows, activation and waiting (host/).
     bool HostWindowsAlive();
     void ClearHostWindows();
     bool WaitButtonsReleased();
+    bool ActivateWindow(uintptr_t window, int32_t timeout);
+    uintptr_t FindAndActivateWindow(const std::u16string& title);
+
+    // Command posting (command/).
+    std::u16string ExpandCarets(const std::u16string& text);
+    bool PostEnterKey(bool WaitPromptChange, int32_t MaxWaitTime, bool TimeOutEnabled, bool CheckButtons);
+    void PostCommandText(const std::u16string& text) noexcept;
 
     // Per-object fields.
     uint32_t LastPostTime = 0;

@@ -266,8 +266,11 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{u"_id ｘ = 7", u"_ID|X =", {u" ", u" 7"}, 1},
         SplitCase{u"ﾃﾞﾙﾀX = 3", u"デルタx =", {u" 3"}, 1},
         SplitCase{u"aｶﾞb", u"ガ", {u"b"}, 2},
+        SplitCase{u"aｶﾞbｷﾞc", u"ガ|ギ", {u"b", u"c"}, 2},
         SplitCase{u"xaybz", u"a|b", {u"y", u"z"}, 2},
         SplitCase{u"ab", u"a|b", {u"", u""}, 1},
+        SplitCase{u"X = 1 X = 2", u"X =|X =", {u" 1 ", u" 2"}, 1},
+        SplitCase{u"aa", u"a|a", {u"", u""}, 1},
         // Each earlier delimiter is taken before the later one's occurrence.
         SplitCase{u"Y = 0 X = 1 Y = 2", u"X =|Y =", {u" 1 ", u" 2"}, 7}));
 

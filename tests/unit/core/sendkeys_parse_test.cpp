@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{u"a+(bc", R::UnclosedGroup, 3},
         ErrorCase{u"ab)", R::UnexpectedParen, 3},
         ErrorCase{u"a+", R::ModifierWithoutKey, 2},
-        ErrorCase{u"(a^)", R::ModifierWithoutKey, 3},
+        ErrorCase{u"(a^)b", R::ModifierWithoutKey, 3},
         ErrorCase{u"a^%", R::ModifierWithoutKey, 2},
         ErrorCase{u"++a", R::RepeatedModifier, 2},
         ErrorCase{u"+^+a", R::RepeatedModifier, 3},

@@ -59,6 +59,11 @@ public:
     bool ActivateWindow(uintptr_t window, int32_t timeout);
     uintptr_t FindAndActivateWindow(const std::u16string& title);
 
+    // Settings file and temporary folder (util/).
+    std::u16string GetTempFolder();
+    static std::u16string AddPathSeparator(const std::u16string& path);
+    std::u16string SettingsFilePath();
+
     // Command posting (command/).
     std::u16string ExpandCarets(const std::u16string& text);
     bool PostEnterKey(bool WaitPromptChange, int32_t MaxWaitTime, bool TimeOutEnabled, bool CheckButtons);

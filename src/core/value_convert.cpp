@@ -1,8 +1,11 @@
 #include "value_convert.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
+#include "core/decimal.h"
 #include "number_text.h"
 
 namespace tav {
@@ -63,12 +66,6 @@ double parse_numeric_text(const std::u16string& s) {
     return *v;
 }
 
-double decimal_to_double(const Decimal& d) {
-    const double mag = static_cast<double>(d.hi) * 18446744073709551616.0 + static_cast<double>(d.lo);
-    const double v = mag / std::pow(10.0, d.scale);
-    return d.negative ? -v : v;
-}
-
 }  // namespace
 
 double to_double(const Value& v) {
@@ -121,7 +118,14 @@ std::u16string to_text(const Value& v) {
         const std::string s = std::to_string(v.raw_int());
         return std::u16string(s.begin(), s.end());
     }
-    case K::Single: case K::Double: case K::Date: case K::Currency: case K::Decimal:
+    case K::Single: {
+        // Single precision keeps seven significant digits in its text form.
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.7G", v.raw_double());
+        return format_number(std::strtod(buf, nullptr));
+    }
+    case K::Decimal: return decimal_to_text(v.raw_decimal());
+    case K::Double: case K::Date: case K::Currency:
         return format_number(to_double(v));
     case K::Null: throw ScriptError(94, "Null の使い方が不正です。");
     default: throw_type_mismatch();

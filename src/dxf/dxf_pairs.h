@@ -1,0 +1,97 @@
+// Group pairs of a DXF file and the comparisons made on them, shared by the
+// extractions and the update.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/pattern.h"
+#include "dxf/dxf_io.h"
+#include "dxf/line_reader.h"
+
+namespace tav::dxf::detail {
+
+bool is_ascii(std::string_view bytes);
+bool is_ascii(std::u16string_view text);
+
+// ANSI bytes to text; ASCII is the same in every ANSI code page and skips the codec.
+std::u16string decode(const AnsiCodec& codec, std::string_view bytes);
+void decode_into(const AnsiCodec& codec, std::string_view bytes, std::u16string& out);
+std::string encode(const AnsiCodec& codec, std::u16string_view text);
+
+// A code line read as a 32-bit integer, as the script host converts text; ScriptError
+// when it is no number (13) or too large (6, also for a code text beyond the reader's limit).
+int32_t code_number(const AnsiCodec& codec, std::string_view trimmed_code, bool overlong);
+// The same for the plain forms [+-]digits (up to 9 digits); nothing for every other text.
+std::optional<int32_t> quick_code_number(std::string_view trimmed_code);
+
+// Exact comparison, or the wildcard match, of ANSI bytes with a text.
+class NameMatcher {
+public:
+    enum class Mode : uint8_t { Exact, Wildcard };
+    NameMatcher(std::u16string_view text, Mode mode);
+    bool matches(const AnsiCodec& codec, std::string_view bytes) const;
+
+private:
+    std::u16string text_;
+    Pattern pattern_;
+    bool literal_;        // no wildcard characters: plain equality
+    bool ascii_literal_;  // ... and ASCII: compared as bytes
+    std::string bytes_;
+    mutable std::u16string scratch_;
+};
+
+// The items of a GroupList ("|"-separated, no trimming).
+class GroupItems {
+public:
+    explicit GroupItems(const std::u16string& group_list);
+    int32_t size() const { return static_cast<int32_t>(text_.size()); }
+    const std::u16string& text(int32_t i) const { return text_[static_cast<size_t>(i - 1)]; }
+    // Longest item in bytes plus one, at least 256: a longer code line equals no item.
+    size_t code_limit() const { return limit_; }
+    // Sets hits to the 1-based indexes of the items equal to a trimmed code line.
+    void match(const AnsiCodec& codec, std::string_view code, bool overlong, std::vector<int32_t>& hits) const;
+
+private:
+    std::vector<std::u16string> text_;
+    std::vector<std::string> ascii_;  // the item as bytes, or empty with ascii_ok_ false
+    std::vector<bool> ascii_ok_;
+    size_t limit_ = 256;
+    mutable std::u16string scratch_;
+};
+
+// Lines read as pairs with the line counter: after a pair, the counter is the number of
+// its value line.
+class PairReader {
+public:
+    PairReader(InputFile& in, size_t code_limit) : lines_(in, LineReader::kDefaultBuffer, code_limit) {}
+    bool at_end() { return lines_.at_end(); }
+    // The trimmed code line of the next pair.
+    std::string_view code() {
+        std::string_view c = lines_.read(LineReader::Need::Code);
+        overlong_ = lines_.overlong();
+        return c;
+    }
+    bool overlong() const { return overlong_; }
+    // The value line of the pair, or nothing when it is not needed; counts the pair.
+    std::string_view value(bool needed) {
+        std::string_view v = lines_.read(needed ? LineReader::Need::Full : LineReader::Need::Skip);
+        counter_ += 2;
+        if (counter_ > INT32_MAX) throw_counter_overflow();
+        return v;
+    }
+    int32_t counter() const { return static_cast<int32_t>(counter_); }
+    LineReader& lines() { return lines_; }
+
+private:
+    [[noreturn]] static void throw_counter_overflow();
+
+    LineReader lines_;
+    int64_t counter_ = 0;
+    bool overlong_ = false;
+};
+
+}  // namespace tav::dxf::detail

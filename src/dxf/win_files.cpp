@@ -1,0 +1,144 @@
+#include "dxf/win_files.h"
+
+#include <windows.h>
+
+#include <climits>
+
+namespace tav::dxf {
+namespace {
+
+const wchar_t* wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+[[noreturn]] void throw_last_error(bool reading) {
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND: if (reading) throw_file_not_found(); throw_path_not_found();
+    case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE: case ERROR_BAD_NETPATH: throw_path_not_found();
+    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        throw_permission_denied();
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: throw_disk_full();
+    case ERROR_TOO_MANY_OPEN_FILES: throw_too_many_files();
+    case ERROR_INVALID_NAME: case ERROR_FILENAME_EXCED_RANGE: case ERROR_DIRECTORY: throw_path_access_error();
+    default: throw_device_error();
+    }
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() {
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    HANDLE release() {
+        HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return h;
+    }
+
+private:
+    HANDLE h_;
+};
+
+class WinInput : public InputFile {
+public:
+    explicit WinInput(HANDLE h) : h_(h) {}
+    size_t read(char* data, size_t size) override {
+        DWORD got = 0;
+        const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        if (!ReadFile(h_.get(), data, want, &got, nullptr)) throw_last_error(true);
+        return got;
+    }
+
+private:
+    Handle h_;
+};
+
+class WinOutput : public OutputFile {
+public:
+    explicit WinOutput(HANDLE h) : h_(h) {}
+    void write(const char* data, size_t size) override {
+        while (size > 0) {
+            const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+            DWORD done = 0;
+            if (!WriteFile(h_.get(), data, want, &done, nullptr)) throw_last_error(false);
+            if (done == 0) throw_disk_full();
+            data += done;
+            size -= done;
+        }
+    }
+    void close(bool durable) override {
+        Handle h(h_.release());
+        if (durable && !FlushFileBuffers(h.get())) throw_last_error(false);
+        if (!CloseHandle(h.release())) throw_last_error(false);
+    }
+
+private:
+    Handle h_;
+};
+
+}  // namespace
+
+std::u16string WinAnsiCodec::decode(std::string_view bytes) const {
+    if (bytes.empty()) return {};
+    if (bytes.size() > INT_MAX) throw_device_error();
+    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::u16string out(static_cast<size_t>(n), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                        reinterpret_cast<wchar_t*>(out.data()), n);
+    return out;
+}
+
+std::string WinAnsiCodec::encode(std::u16string_view text) const {
+    if (text.empty()) return {};
+    if (text.size() > INT_MAX / 2) throw_device_error();
+    const wchar_t* w = reinterpret_cast<const wchar_t*>(text.data());
+    const int n = WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::unique_ptr<InputFile> WinFileSystem::open_read(const std::u16string& path) {
+    HANDLE h = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw_last_error(true);
+    return std::make_unique<WinInput>(h);
+}
+
+std::unique_ptr<OutputFile> WinFileSystem::create(const std::u16string& path) {
+    HANDLE h = CreateFileW(wide(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw_last_error(false);
+    return std::make_unique<WinOutput>(h);
+}
+
+std::unique_ptr<OutputFile> WinFileSystem::create_beside(const std::u16string& beside, std::u16string& temp_path) {
+    // The file's own name with a suffix that no other writer picks at the same time.
+    const DWORD pid = GetCurrentProcessId();
+    for (DWORD attempt = 0; attempt < 100; ++attempt) {
+        const DWORD stamp = GetTickCount() + attempt;
+        wchar_t suffix[40];
+        wsprintfW(suffix, L".%lx-%lx.tmp", static_cast<unsigned long>(pid), static_cast<unsigned long>(stamp));
+        std::u16string name = beside + reinterpret_cast<const char16_t*>(suffix);
+        HANDLE h = CreateFileW(wide(name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            temp_path = std::move(name);
+            return std::make_unique<WinOutput>(h);
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) throw_last_error(false);
+    }
+    throw_path_access_error();
+}
+
+void WinFileSystem::replace(const std::u16string& from, const std::u16string& to) {
+    if (!MoveFileExW(wide(from), wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw_last_error(false);
+}
+
+void WinFileSystem::remove(const std::u16string& path) noexcept { DeleteFileW(wide(path)); }
+
+}  // namespace tav::dxf

@@ -1,0 +1,178 @@
+// Lines of a byte stream: line ends, long lines, and the normalising copy.
+#include "dxf/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "dxf_test_support.h"
+
+namespace tav::dxf::test {
+namespace {
+
+struct LinesCase {
+    const char* name;
+    std::string input;
+    std::vector<std::string> lines;
+};
+
+std::string long_text(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += char('a' + i % 26);
+    return s;
+}
+
+const std::vector<LinesCase>& lines_cases() {
+    static const std::vector<LinesCase> cases = {
+        {"empty file", "", {}},
+        {"last line without end", "A", {"A"}},
+        {"crlf", "A\r\nB\r\n", {"A", "B"}},
+        {"crlf then last line open", "A\r\nB", {"A", "B"}},
+        {"lone cr", "A\rB\r", {"A", "B"}},
+        {"lone lf stays in the line", "A\nB\r\n", {"A\nB"}},
+        {"lf only file is one line", "0\nSECTION\n", {"0\nSECTION\n"}},
+        {"empty lines", "\r\n\r\n", {"", ""}},
+        {"cr, crlf, cr", "\r\r\n\r", {"", "", ""}},
+        {"lf after crlf starts the next line", "A\r\n\nB", {"A", "\nB"}},
+        {"lf before cr", "A\n\rB", {"A\n", "B"}},
+        {"nul bytes", std::string("A\0B\r\n\0", 6), {std::string("A\0B", 3), std::string("\0", 1)}},
+        {"blanks kept", "  0 \r\n", {"  0 "}},
+        {"line longer than the buffer", long_text(100) + "\r\nB", {long_text(100), "B"}},
+        {"long last line", "A\r" + long_text(70), {"A", long_text(70)}},
+    };
+    return cases;
+}
+
+struct Geometry {
+    size_t buffer;
+    size_t piece;
+};
+const Geometry kGeometries[] = {{16, 1}, {16, 5}, {17, 16}, {64, 3}, {LineReader::kDefaultBuffer, 1 << 16}};
+
+std::vector<std::string> read_all(MemoryFiles& fs, const std::string& input, Geometry g) {
+    fs.files[u"f"] = input;
+    fs.read_piece = g.piece;
+    auto in = fs.open_read(u"f");
+    LineReader r(*in, g.buffer);
+    std::vector<std::string> lines;
+    while (!r.at_end()) lines.emplace_back(r.read(LineReader::Need::Full));
+    return lines;
+}
+
+TEST(LineReader, SplitsAtCrLfAndLoneCrInEveryBufferGeometry) {
+    MemoryFiles fs;
+    for (const LinesCase& c : lines_cases()) {
+        for (Geometry g : kGeometries) {
+            EXPECT_EQ(read_all(fs, c.input, g), c.lines) << c.name << " buffer " << g.buffer << " piece " << g.piece;
+        }
+    }
+}
+
+TEST(LineReader, CopyWritesEveryLineWithCrLf) {
+    for (const LinesCase& c : lines_cases()) {
+        std::string expected;
+        for (const std::string& l : c.lines) expected += l + "\r\n";
+        for (Geometry g : kGeometries) {
+            MemoryFiles fs;
+            fs.files[u"f"] = c.input;
+            fs.read_piece = g.piece;
+            auto in = fs.open_read(u"f");
+            auto out = fs.create(u"o");
+            {
+                LineReader r(*in, g.buffer);
+                LineWriter w(*out, nullptr, 64);
+                r.copy_rest(w);
+                w.flush();
+            }
+            EXPECT_EQ(fs.files[u"o"], expected) << c.name << " buffer " << g.buffer << " piece " << g.piece;
+        }
+    }
+}
+
+TEST(LineReader, CopyOfSomeLinesThenReading) {
+    for (Geometry g : kGeometries) {
+        MemoryFiles fs;
+        fs.files[u"f"] = "a\rb\r\nc\r" + long_text(40) + "\r\ne";
+        fs.read_piece = g.piece;
+        auto in = fs.open_read(u"f");
+        auto out = fs.create(u"o");
+        LineReader r(*in, g.buffer);
+        LineWriter w(*out, nullptr, 64);
+        r.copy_lines(2, w);
+        EXPECT_EQ(r.read(LineReader::Need::Full), "c");
+        r.copy_lines(1, w);
+        EXPECT_EQ(r.read(LineReader::Need::Full), "e");
+        EXPECT_TRUE(r.at_end());
+        w.flush();
+        EXPECT_EQ(fs.files[u"o"], "a\r\nb\r\n" + long_text(40) + "\r\n") << g.buffer << " " << g.piece;
+    }
+}
+
+TEST(LineReader, ReadingPastTheEndFailsWithError62) {
+    MemoryFiles fs;
+    fs.files[u"f"] = "A\r\n";
+    auto in = fs.open_read(u"f");
+    auto out = fs.create(u"o");
+    LineReader r(*in);
+    LineWriter w(*out);
+    EXPECT_EQ(r.read(LineReader::Need::Skip), "");
+    try {
+        r.read(LineReader::Need::Full);
+        FAIL() << "no error";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.number(), 62);
+    }
+    try {
+        r.copy_lines(1, w);
+        FAIL() << "no error";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.number(), 62);
+    }
+}
+
+TEST(LineReader, CodeLinesAreTrimmedAndBoundedInMemory) {
+    struct Case {
+        std::string line;
+        std::string code;
+        bool overlong;
+    };
+    const std::string blanks(50, ' ');
+    const Case cases[] = {
+        {"  10 ", "10", false},
+        {"0", "0", false},
+        {"   ", "", false},
+        {"\t0", "\t0", false},
+        {blanks + "0" + blanks, "0", false},
+        {blanks + "1 2" + blanks, "1 2", false},
+        {"12345678", "12345678", false},
+        {"123456789", "12345678", true},
+        {blanks + "1234  5678" + blanks, "1234  56", true},
+    };
+    for (const Case& c : cases) {
+        for (Geometry g : kGeometries) {
+            MemoryFiles fs;
+            fs.files[u"f"] = c.line + "\r\nnext\r\n";
+            fs.read_piece = g.piece;
+            auto in = fs.open_read(u"f");
+            LineReader r(*in, g.buffer, 8);
+            EXPECT_EQ(r.read(LineReader::Need::Code), c.code) << "[" << c.line << "] " << g.buffer;
+            EXPECT_EQ(r.overlong(), c.overlong) << "[" << c.line << "] " << g.buffer;
+            EXPECT_EQ(r.read(LineReader::Need::Full), "next");
+        }
+    }
+}
+
+TEST(LineWriter, WritesToBothFilesThroughOneBuffer) {
+    MemoryFiles fs;
+    auto a = fs.create(u"a");
+    auto b = fs.create(u"b");
+    LineWriter w(*a, b.get(), 64);
+    w.line("x");
+    w.line(long_text(100));
+    w.line("");
+    w.flush();
+    const std::string expected = "x\r\n" + long_text(100) + "\r\n\r\n";
+    EXPECT_EQ(fs.files[u"a"], expected);
+    EXPECT_EQ(fs.files[u"b"], expected);
+}
+
+}  // namespace
+}  // namespace tav::dxf::test

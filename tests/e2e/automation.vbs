@@ -51,9 +51,9 @@ CheckNoError "ShowError without error"
 
 ' A member that is not built yet raises an automation error rather than succeeding.
 q = Empty
-r = a.acGetPrompt(q)
+r = a.dlUnload()
 Check "pending member raises", Err.Number <> 0
-Check "pending member names itself", InStr(Err.Description, "acGetPrompt") > 0
+Check "pending member names itself", InStr(Err.Description, "dlUnload") > 0
 Err.Clear
 
 Finish

@@ -166,4 +166,33 @@ inline std::vector<std::string> rows_of(const Value& array) {
     return out;
 }
 
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+inline std::string pairs_file(const Pairs& pairs, const std::string& eol = "\r\n") {
+    std::string s;
+    for (const auto& [code, value] : pairs) s += code + eol + value + eol;
+    return s;
+}
+
+// Pair p (from 1) has its code on line 2p - 1 and its value on line 2p.
+inline const Pairs kDrawing = {
+    {"0", "SECTION"}, {"2", "HEADER"}, {"9", "$ACADVER"}, {"1", "AC1009"}, {"0", "ENDSEC"},  // 1-5
+    {"0", "SECTION"}, {"2", "TABLES"}, {"0", "TABLE"}, {"2", "LAYER"}, {"70", "2"},        // 6-10
+    {"0", "LAYER"}, {"2", "0"}, {"62", "7"},                                                // 11-13: lines 21-26
+    {"0", "LAYER"}, {"2", "WALL"}, {"62", "1"},                                             // 14-16: lines 27-32
+    {"0", "ENDTAB"}, {"0", "ENDSEC"},                                                       // 17-18
+    {"0", "SECTION"}, {"2", "ENTITIES"},                                                    // 19-20
+    {"0", "LINE"}, {"8", "WALL"}, {"10", "1.5"}, {"20", "2.5"},                             // 21-24: lines 41-48
+    {"0", "CIRCLE"}, {"8", "0"}, {"10", "5"}, {"40", "3"},                                  // 25-28: lines 49-56
+    {"0", "LINE"}, {" 8 ", "  X "}, {"10", "7"}, {"10", "8"},                               // 29-32: lines 57-64
+    {"0", "POLYLINE"}, {"8", "P"}, {"10", "0"},                                             // 33-35: lines 65-70
+    {"0", "VERTEX"}, {"10", "1"}, {"20", "2"},                                              // 36-38: lines 71-76
+    {"0", "VERTEX"}, {"10", "3"},                                                           // 39-40: lines 77-80
+    {"0", "SEQEND"}, {"8", "P"},                                                            // 41-42: lines 81-84
+    {"0", "TEXT"}, {"8", "T"}, {"1", "abc"},                                                // 43-45: lines 85-90
+    {"0", "ENDSEC"}, {"0", "EOF"},                                                          // 46-47: lines 91-94
+};
+
+inline Pairs first_pairs(const Pairs& p, size_t n) { return Pairs(p.begin(), p.begin() + static_cast<long>(n)); }
+
 }  // namespace tav::dxf::test

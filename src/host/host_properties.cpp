@@ -1,4 +1,4 @@
-// The twenty window properties and the version class: stored values, no search.
+// The stored host windows: emptying them, the twenty window properties and the version class.
 #include <string>
 
 #include "automation/body.h"
@@ -9,6 +9,14 @@ namespace {
 int32_t as_long(uintptr_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
 }  // namespace
+
+void Body::ClearHostWindows() {
+    HostWindows& w = state().windows;
+    w.Main = {};
+    w.Text = {};
+    w.Command = {};
+    w.History = {};
+}
 
 int32_t Body::get_MainWindowHandle() { return as_long(state().windows.Main.Handle); }
 int32_t Body::get_MainWindowThreadID() { return as_long(state().windows.Main.ThreadID); }

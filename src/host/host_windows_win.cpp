@@ -164,14 +164,6 @@ bool Body::HostWindowsAlive() {
     return true;
 }
 
-void Body::ClearHostWindows() {
-    HostWindows& w = state().windows;
-    w.Main = {};
-    w.Text = {};
-    w.Command = {};
-    w.History = {};
-}
-
 bool Body::CheckConnection(bool Activate) {
     if (HostWindowsAlive()) return true;
     return Connect(Activate);

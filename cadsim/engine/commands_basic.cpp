@@ -237,10 +237,7 @@ void Engine::cmd_area() {
                             : prefix + "最初のコーナーの点を指定 または [オブジェクト(O)/面積を加える(A)/面積を除く(S)]: ";
     PointAnswer a = ask_point(first, {"O", "A", "S"}, true);
     double area = 0, perimeter = 0;
-    if (a.kind == PointAnswer::k_none && mode != plain) {
-      print("総面積 = " + fmt_len(total));
-      return;
-    }
+    if (a.kind == PointAnswer::k_none && mode != plain) return;
     if (a.kind == PointAnswer::k_keyword && a.keyword == "A") {
       mode = add;
       continue;

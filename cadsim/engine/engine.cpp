@@ -48,18 +48,7 @@ std::string default_lt_version(VersionClass v) { return std::to_string(static_ca
 // ---------------------------------------------------------------- construction and hand-over
 
 Engine::Engine(EngineOptions options, Files& files) : options_(std::move(options)), files_(files) {
-  model_ = make_default_model();
-  model_.set_raw("ACADVER", options_.acadver.empty() ? default_acadver(options_.version) : options_.acadver);
-  if (options_.edition == Edition::lt) {
-    SysVar v;
-    v.type = VarType::text;
-    v.read_only = true;
-    v.value = options_.lt_version.empty() ? default_lt_version(options_.version) : options_.lt_version;
-    model_.vars["VERSION"] = v;
-  }
-  for (auto& name : options_.read_only)
-    if (SysVar* v = model_.var(name)) v->read_only = true;
-  if (options_.fixed_text_height) model_.styles.front().height = *options_.fixed_text_height;
+  model_ = fresh_model();
   env_["MAXARRAY"] = "100000";
   env_["MAXHATCH"] = "100000";
   file_name_ = "Drawing1.dwg";

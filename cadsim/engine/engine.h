@@ -194,6 +194,7 @@ class Engine {
   std::string with_extension(const std::string& path, const std::string& ext) const;
   bool write_drawing(const std::string& path);
   void new_drawing();
+  Model fresh_model() const;
 
   // commands
   void cmd_setvar();
@@ -239,6 +240,7 @@ class Engine {
   std::vector<int> picked_;
   std::string file_name_;  // full path, or the bare default name while untitled
   bool titled_ = false;
+  int drawing_count_ = 1;
   std::string last_setvar_ = "LUPREC";
   double last_radius_ = 10;
   double last_text_angle_ = 0;

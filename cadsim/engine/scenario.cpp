@@ -41,11 +41,15 @@ int key_code(const std::string& name) {
   return 0;
 }
 
-// The text after the first word, blanks kept.
+// The text after the first word and one blank; trailing blanks are kept (they end inputs).
 std::string rest_after_word(const std::string& line) {
-  std::string t = trim(line);
-  size_t sp = t.find(' ');
-  return sp == std::string::npos ? std::string() : t.substr(sp + 1);
+  size_t b = line.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::string();
+  size_t sp = line.find(' ', b);
+  if (sp == std::string::npos) return std::string();
+  std::string r = line.substr(sp + 1);
+  while (!r.empty() && (r.back() == '\r' || r.back() == '\n')) r.pop_back();
+  return r;
 }
 
 }  // namespace
@@ -104,7 +108,7 @@ bool parse_scenario_line(const std::string& raw, ScenarioItem& item, std::string
     item.kind = verb == "SETVAR" ? ScenarioItem::s_setvar : ScenarioItem::s_setenv;
     item.name = words[1];
     std::string rest = rest_after_word(rest_after_word(raw));
-    item.value = rest;
+    item.value = trim(rest);
     return true;
   } else if (verb == "TYPE") {
     item.kind = ScenarioItem::s_type;

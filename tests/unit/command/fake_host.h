@@ -1,0 +1,66 @@
+// A scripted CAD application behind the command-line protocol's window messages, for
+// native tests: it stands in for host_link and for the connection check.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "automation/body.h"
+
+namespace tav::testing {
+
+struct HostInput {
+    enum class Kind { Text, Enter } kind;
+    std::u16string text;  // Text: the piece as delivered
+    bool unicode = false;
+    uint32_t count = 0;   // byte count of the data-copy record
+    uint32_t at = 0;      // tick count when it arrived
+    intptr_t lparam = 0;  // Enter: the key-down lParam
+};
+
+class FakeHost {
+public:
+    static constexpr uintptr_t kMain = 11, kText = 12, kCommand = 13, kHistory = 14;
+
+    FakeHost();
+    ~FakeHost();
+    FakeHost(const FakeHost&) = delete;
+    FakeHost& operator=(const FakeHost&) = delete;
+
+    // Fills the object's host windows as a successful connection would.
+    void connect(Body& body, int32_t acad_version, bool unicode = false);
+
+    // The window contents, as the window answers WM_GETTEXT.
+    std::u16string prompt = u"ｺﾏﾝﾄﾞ: ";
+    std::u16string history;
+
+    // Failures: the connection check fails as Connect would (1002, trail "Connect");
+    // the next n length or text requests of a window answer 0; the main window refuses
+    // text; Enter cannot be posted.
+    bool connected = true;
+    int silent_length_reads = 0;
+    int silent_text_reads = 0;
+    intptr_t copy_data_answer = 1;
+    bool enter_accepted = true;
+
+    // What arrived, in order, and how the host answers it (e.g. a new prompt).
+    std::vector<HostInput> inputs;
+    std::function<void(const HostInput&)> on_input;
+    // Runs before every prompt read; lets a test change the prompt over time.
+    std::function<void()> on_prompt_read;
+
+    int length_reads = 0;
+    int text_reads = 0;
+    int prompt_reads = 0;
+    int null_posts = 0;
+    int connection_checks = 0;
+
+    // Texts of the Text inputs, and "<Enter>" for each Enter, in order.
+    std::vector<std::u16string> typed() const;
+
+    static FakeHost& current();
+};
+
+}  // namespace tav::testing

@@ -244,3 +244,123 @@ TEST(CadsimControl, HeldButtonIsSeenByAnotherProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+HWND wait_dialog(const std::string& title_utf8, DWORD timeout_ms = 5000) {
+  std::string title = to_cp932(title_utf8);
+  DWORD start = GetTickCount();
+  do {
+    if (HWND h = FindWindowA(nullptr, title.c_str())) return h;
+    cadsim_client::detail::pump();
+    Sleep(20);
+  } while (GetTickCount() - start < timeout_ms);
+  return nullptr;
+}
+
+LRESULT send_text(HWND dlg, int id, UINT msg, WPARAM wp, const std::string& utf8) {
+  std::string b = to_cp932(utf8);
+  return SendMessageA(GetDlgItem(dlg, id), msg, wp, reinterpret_cast<LPARAM>(b.c_str()));
+}
+
+struct DialogCase {
+  const char* version_class;
+  const char* qselect_title;
+  const char* find_title;
+  const char* filter_title;
+  int filter_list, filter_type, filter_xop, filter_x, filter_add, filter_clear, filter_apply;
+};
+
+const DialogCase kDialogClasses[] = {
+    {"2000", "ｸｲｯｸ選択", "文字の検索/置換", "ｵﾌﾞｼﾞｪｸﾄ選択ﾌｨﾙﾀ", 101, 104, 108, 110, 121, 126, 134},
+    {"2007", "クイック選択", "検索と置換", "オブジェクト選択フィルタ", 1017, 1003, 1026, 1005, 1012, 1014, 1022},
+};
+
+class CadsimDialogs : public ::testing::TestWithParam<DialogCase> {
+ protected:
+  void SetUp() override {
+    cadsim_client::Options o;
+    o.version_class = GetParam().version_class;
+    ASSERT_TRUE(cad.start(o));
+    unicode = std::string(GetParam().version_class) == "2007";
+    main = cad.windows().main;
+    command = cad.windows().command;
+    // Two circles, a line and a text.
+    ASSERT_TRUE(post_text(main, "_CIRCLE 0,0 1 _CIRCLE 10,0 1 _LINE 0,0 5,5  -TEXT L 1,1 2 0 abcab\r", unicode));
+  }
+  cadsim_client::Cadsim cad;
+  bool unicode = false;
+  HWND main = nullptr, command = nullptr;
+};
+
+TEST_P(CadsimDialogs, QuickSelectByObjectType) {
+  const DialogCase& c = GetParam();
+  ASSERT_TRUE(post_text(main, "_QSELECT", unicode));
+  press_enter(command);
+  HWND dlg = wait_dialog(c.qselect_title);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(SendMessageA(GetDlgItem(dlg, 1001), CB_GETCOUNT, 0, 0), 1);  // nothing picked: the whole drawing only
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, 1002)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, 1003)));
+  std::string circle = std::string(c.version_class) == "2000" ? "円" : "円";
+  EXPECT_NE(send_text(dlg, 1002, CB_SELECTSTRING, static_cast<WPARAM>(-1), circle), CB_ERR);
+  EXPECT_NE(send_text(dlg, 1009, LB_SELECTSTRING, static_cast<WPARAM>(-1), "画層"), LB_ERR);
+  PostMessageA(dlg, WM_COMMAND, 1009 + 0x10000, reinterpret_cast<LPARAM>(GetDlgItem(dlg, 1009)));
+  cadsim_client::detail::pump();
+  Sleep(100);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, 1020)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, 1019)));
+  LRESULT i = send_text(dlg, 1020, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), "0");
+  ASSERT_NE(i, CB_ERR);
+  SendMessageA(GetDlgItem(dlg, 1020), CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+  SendMessageA(GetDlgItem(dlg, 1), BM_CLICK, 0, 0);
+  ASSERT_TRUE(cad.wait_idle());
+  std::string h = contents(cad.windows().history);
+  EXPECT_NE(h.find("_QSELECT\r\n2 個を選択しました。"), std::string::npos) << h;
+  EXPECT_NE(cad.dump().find("picked=1 2\n"), std::string::npos);
+}
+
+TEST_P(CadsimDialogs, FindReplacesAllAndReportsTheCount) {
+  const DialogCase& c = GetParam();
+  ASSERT_TRUE(post_text(main, "_FIND", unicode));
+  press_enter(command);
+  HWND dlg = wait_dialog(c.find_title);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(send_text(dlg, 1001, WM_SETTEXT, 0, "ab"), 1);
+  EXPECT_EQ(send_text(dlg, 1002, WM_SETTEXT, 0, "Z"), 1);
+  SendMessageA(GetDlgItem(dlg, 1007), BM_CLICK, 0, 0);
+  std::string status = caption(GetDlgItem(dlg, 1028));
+  std::u32string wide;
+  std::wstring w = cadsim_client::detail::widen(status);
+  ASSERT_GT(w.size(), 10u);
+  EXPECT_EQ(w[9], L'、');
+  EXPECT_EQ(w.substr(10, 2), L"2 ");
+  SendMessageA(GetDlgItem(dlg, 1), BM_CLICK, 0, 0);
+  ASSERT_TRUE(cad.wait_idle());
+  EXPECT_NE(cad.dump().find("text=ZcZ\n"), std::string::npos) << cad.dump();
+}
+
+TEST_P(CadsimDialogs, FilterBuildsItsListAndApplies) {
+  const DialogCase& c = GetParam();
+  ASSERT_TRUE(post_text(main, "'_FILTER", unicode));
+  press_enter(command);
+  HWND dlg = wait_dialog(c.filter_title);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, c.filter_clear)));
+  EXPECT_NE(send_text(dlg, c.filter_type, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), "円"), CB_ERR);
+  SendMessageA(GetDlgItem(dlg, c.filter_type),
+               CB_SETCURSEL, static_cast<WPARAM>(send_text(dlg, c.filter_type, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), "円")), 0);
+  EXPECT_NE(send_text(dlg, c.filter_xop, CB_SELECTSTRING, static_cast<WPARAM>(-1), ">"), CB_ERR);
+  EXPECT_EQ(send_text(dlg, c.filter_x, WM_SETTEXT, 0, "5"), 1);
+  SendMessageA(GetDlgItem(dlg, c.filter_add), BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageA(GetDlgItem(dlg, c.filter_list), LB_GETCOUNT, 0, 0), 1);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, c.filter_clear)));
+  SendMessageA(GetDlgItem(dlg, c.filter_apply), BM_CLICK, 0, 0);
+  ASSERT_TRUE(cad.wait_idle());
+  EXPECT_NE(cad.dump().find("picked=2\n"), std::string::npos) << cad.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, CadsimDialogs, ::testing::ValuesIn(kDialogClasses),
+                         [](const auto& info) { return std::string("class") + info.param.version_class; });
+
+}  // namespace

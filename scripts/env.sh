@@ -23,6 +23,15 @@ tav_start_display() {
 tav_start_wineserver() {
   # A persistent server keeps every run warm; its output never goes to a pipe.
   /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null || true
+  # The first program after the server starts launches Wine's own background processes
+  # (services, the desktop); started here, they never inherit a test runner's pipes, which
+  # would keep the runner waiting after its test has ended.
+  if [ -z "${TAV_WINE_WARM:-}" ]; then
+    timeout 60 "$WINE64" cmd /c exit </dev/null >/dev/null 2>&1 || true
+    timeout 60 "$WINE64" reg query 'HKCU\Control Panel\Desktop' </dev/null >/dev/null 2>&1 || true
+    timeout 60 "$WINE64" rundll32 user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
+    export TAV_WINE_WARM=1
+  fi
 }
 
 # tav_wine BITS SECONDS PROGRAM ARGS...: runs a Windows program with a time limit.

@@ -275,13 +275,15 @@ HWND create_command_dialog(DialogKind kind) {
       break;
     default: return nullptr;
   }
-  HWND d = CreateWindowExW(WS_EX_DLGMODALFRAME, kDialogClass, widen(title).c_str(),
-                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 200, 150, w, h, app().main, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+  // The title comes last, so that a search by title finds the dialog only with all its controls.
+  HWND d = CreateWindowExW(WS_EX_DLGMODALFRAME, kDialogClass, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU, 200, 150, w, h,
+                           app().main, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!d) return nullptr;
   if (kind == DialogKind::qselect) build_qselect(d);
   if (kind == DialogKind::find) build_find(d);
   if (kind == DialogKind::filter) build_filter(d);
+  SetWindowTextW(d, widen(title).c_str());
+  ShowWindow(d, SW_SHOW);
   SetForegroundWindow(d);
   return d;
 }

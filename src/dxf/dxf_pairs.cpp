@@ -87,24 +87,24 @@ GroupItems::GroupItems(const std::u16string& group_list) : text_(split_text(grou
         const bool ascii = is_ascii(t);
         ascii_ok_.push_back(ascii);
         ascii_.push_back(ascii ? std::string(t.begin(), t.end()) : std::string());
+        keys_.push_back(ascii && t.size() <= 7 ? pack(ascii_.back()) : 0);
+        any_wide_ = any_wide_ || !ascii;
         // A non-ASCII item may take up to two bytes per unit in the code page.
         const size_t bytes = ascii ? t.size() : 3 * t.size();
         if (bytes + 1 > limit_) limit_ = bytes + 1;
     }
 }
 
-void GroupItems::match(const AnsiCodec& codec, std::string_view code, bool overlong,
-                       std::vector<int32_t>& hits) const {
-    hits.clear();
-    if (overlong || text_.empty()) return;
+void GroupItems::match_slow(const AnsiCodec& codec, std::string_view code, std::vector<int32_t>& hits) const {
     if (is_ascii(code)) {
+        // Short codes were compared through their keys already.
         for (size_t i = 0; i < ascii_.size(); ++i)
-            if (ascii_ok_[i] && ascii_[i] == code) hits.push_back(static_cast<int32_t>(i + 1));
+            if (ascii_ok_[i] && keys_[i] == 0 && ascii_[i] == code) hits.push_back(static_cast<int32_t>(i + 1));
         return;
     }
     decode_into(codec, code, scratch_);
     for (size_t i = 0; i < text_.size(); ++i)
-        if (text_[i] == scratch_) hits.push_back(static_cast<int32_t>(i + 1));
+        if (!ascii_ok_[i] && text_[i] == scratch_) hits.push_back(static_cast<int32_t>(i + 1));
 }
 
 void PairReader::throw_counter_overflow() { throw_overflow(); }

@@ -53,12 +53,32 @@ public:
     // Longest item in bytes plus one, at least 256: a longer code line equals no item.
     size_t code_limit() const { return limit_; }
     // Sets hits to the 1-based indexes of the items equal to a trimmed code line.
-    void match(const AnsiCodec& codec, std::string_view code, bool overlong, std::vector<int32_t>& hits) const;
+    void match(const AnsiCodec& codec, std::string_view code, bool overlong, std::vector<int32_t>& hits) const {
+        hits.clear();
+        if (overlong || text_.empty()) return;
+        if (code.size() <= 7) {
+            const uint64_t key = pack(code);
+            for (size_t i = 0; i < keys_.size(); ++i)
+                if (keys_[i] == key) hits.push_back(static_cast<int32_t>(i + 1));
+            if (!any_wide_ || is_ascii(code)) return;
+        }
+        match_slow(codec, code, hits);
+    }
 
 private:
+    // Up to 7 bytes and their count in one number.
+    static uint64_t pack(std::string_view s) {
+        uint64_t k = static_cast<uint64_t>(s.size() + 1) << 56;
+        for (size_t i = 0; i < s.size(); ++i) k |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+        return k;
+    }
+    void match_slow(const AnsiCodec& codec, std::string_view code, std::vector<int32_t>& hits) const;
+
     std::vector<std::u16string> text_;
-    std::vector<std::string> ascii_;  // the item as bytes, or empty with ascii_ok_ false
+    std::vector<std::string> ascii_;  // the item as bytes when it is ASCII
     std::vector<bool> ascii_ok_;
+    std::vector<uint64_t> keys_;      // pack() of short ASCII items, 0 for the others
+    bool any_wide_ = false;           // some item is not ASCII
     size_t limit_ = 256;
     mutable std::u16string scratch_;
 };
@@ -70,15 +90,13 @@ public:
     PairReader(InputFile& in, size_t code_limit) : lines_(in, LineReader::kDefaultBuffer, code_limit) {}
     bool at_end() { return lines_.at_end(); }
     // The trimmed code line of the next pair.
-    std::string_view code() {
-        std::string_view c = lines_.read(LineReader::Need::Code);
-        overlong_ = lines_.overlong();
-        return c;
-    }
-    bool overlong() const { return overlong_; }
+    std::string_view code() { return lines_.read_code(); }
+    bool overlong() const { return lines_.overlong(); }
     // The value line of the pair, or nothing when it is not needed; counts the pair.
     std::string_view value(bool needed) {
-        std::string_view v = lines_.read(needed ? LineReader::Need::Full : LineReader::Need::Skip);
+        std::string_view v;
+        if (needed) v = lines_.read_full();
+        else lines_.skip_line();
         counter_ += 2;
         if (counter_ > INT32_MAX) throw_counter_overflow();
         return v;
@@ -91,7 +109,6 @@ private:
 
     LineReader lines_;
     int64_t counter_ = 0;
-    bool overlong_ = false;
 };
 
 }  // namespace tav::dxf::detail

@@ -1,4 +1,5 @@
 // DxfUpdate: the object update and the group update.
+#include <algorithm>
 #include <charconv>
 
 #include "core/value_convert.h"
@@ -64,32 +65,51 @@ std::string code_print_form(int32_t code) {
     return s;
 }
 
-// Replaces a line by the text form of a cell; a line whose text the cell still holds
-// keeps its bytes, so a value the code page cannot give back unchanged stays as it was.
-void replace_line(const AnsiCodec& codec, std::string& line, const Value& cell) {
-    const std::u16string text = to_text(cell);
-    if (detail::decode(codec, line) == text) return;
-    line = detail::encode(codec, text);
-}
-
 bool is_zero_code(std::string_view line) { return trim_blanks(line) == "0"; }
 
-// The lines of one object: its "0" pair and every pair up to the next "0" pair.
-struct ObjectLines {
-    std::vector<std::string> lines;
-    size_t size = 0;
+// Writes the text form of a cell in place of a line; a line whose text the cell still
+// holds keeps its bytes, so a value the code page cannot give back unchanged stays as it was.
+void write_replacement(const AnsiCodec& codec, LineWriter& out, std::string_view line, const Value& cell) {
+    const std::u16string text = to_text(cell);
+    if (!detail::is_ascii(text) || !detail::is_ascii(line)) {
+        if (detail::decode(codec, line) == text) {
+            out.line(line);
+            return;
+        }
+    }
+    out.line(detail::encode(codec, text));
+}
 
-    void clear() { size = 0; }
-    void add(std::string_view line) {
-        if (size == lines.size()) lines.resize(lines.size() + 100);
-        lines[size++].assign(line.data(), line.size());
+// Lines of one object to be replaced, by line number; of several for one line the last counts.
+class Replacements {
+public:
+    void clear() {
+        list_.clear();
+        next_ = 0;
     }
-    void add_moved(std::string& line) {
-        if (size == lines.size()) lines.resize(lines.size() + 100);
-        std::swap(lines[size++], line);
+    void add(int64_t line, const Value* cell) { list_.push_back({line, cell}); }
+    void sort() {
+        std::stable_sort(list_.begin(), list_.end(), [](const Item& a, const Item& b) { return a.line < b.line; });
     }
+    // The cell that replaces the line, if any; lines are asked for in ascending order.
+    const Value* find(int64_t line) {
+        while (next_ < list_.size() && list_[next_].line < line) ++next_;
+        const Value* cell = nullptr;
+        while (next_ < list_.size() && list_[next_].line == line) cell = list_[next_++].cell;
+        return cell;
+    }
+
+private:
+    struct Item {
+        int64_t line;
+        const Value* cell;
+    };
+    std::vector<Item> list_;
+    size_t next_ = 0;
 };
 
+// Object update: each row's object is copied pair by pair with its designated lines
+// replaced, its added pairs after its name line, or left out when the row is removed.
 class ObjectUpdate {
 public:
     ObjectUpdate(const AnsiCodec& codec, const Cells& cells, LineReader& in, LineWriter& out)
@@ -101,67 +121,70 @@ public:
             const bool deleted = is_empty_text(cells_.at(0, r));
             const int32_t first = to_int32(cells_.at(n + 1, r));
             take_object_pair(first);
-            read_rest_of_object();
-            if (deleted) {
-                if (object_.lines[1] == "POLYLINE") drop_vertices();
-                continue;
-            }
-            out_.line(object_.lines[0]);
-            out_.line(object_.lines[1]);
-            for (int32_t i = 1; i <= n; ++i) {
-                const int32_t k = to_int32(cells_.at(-i, r));
-                if (k < 0) {
-                    out_.line(detail::encode(codec_, print_form(cells_.at(i, 0))));
-                    out_.line(detail::encode(codec_, print_form(cells_.at(i, r))));
-                } else if (k > 0) {
-                    const int64_t index = static_cast<int64_t>(k) - first + 1;
-                    if (index >= 3 && index <= static_cast<int64_t>(object_.size))
-                        replace_line(codec_, object_.lines[static_cast<size_t>(index - 1)], cells_.at(i, r));
+            replacements_.clear();
+            if (!deleted) {
+                out_.line(own_code_);
+                out_.line(own_value_);
+                for (int32_t i = 1; i <= n; ++i) {
+                    const int32_t k = to_int32(cells_.at(-i, r));
+                    if (k < 0) {
+                        out_.line(detail::encode(codec_, print_form(cells_.at(i, 0))));
+                        out_.line(detail::encode(codec_, print_form(cells_.at(i, r))));
+                    } else if (k > 0 && static_cast<int64_t>(k) - first + 1 >= 3) {
+                        // Line 3 of the object onwards; lines past its end are never met.
+                        replacements_.add(k, &cells_.at(i, r));
+                    }
                 }
+                replacements_.sort();
             }
-            for (size_t l = 2; l < object_.size; ++l) out_.line(object_.lines[l]);
+            copy_rest_of_object(!deleted);
+            if (deleted && own_value_ == "POLYLINE") drop_vertices();
         }
         write_pending();
         in_.copy_rest(out_);
     }
 
 private:
-    // Positions the object's own pair at lines first, first + 1 in object_.
+    // Reads the object's own pair at lines first, first + 1 (or takes the pending pair).
     void take_object_pair(int32_t first) {
-        object_.clear();
         if (consumed_ < first) {
             write_pending();
             in_.copy_lines(first - 1 - consumed_, out_);
-            object_.add(in_.read(LineReader::Need::Full));
-            object_.add(in_.read(LineReader::Need::Full));
+            own_code_.assign(in_.read_full());
+            own_value_.assign(in_.read_full());
             consumed_ = static_cast<int64_t>(first) + 1;
         } else {
             // Rows come in file order; any other line would designate lines already written.
             if (!pending_ || consumed_ != static_cast<int64_t>(first) + 1) throw_invalid_argument();
-            object_.add_moved(pending_code_);
-            object_.add_moved(pending_value_);
+            std::swap(own_code_, pending_code_);
+            std::swap(own_value_, pending_value_);
             pending_ = false;
         }
         // The array must still describe this file: the line is an object's "0" code line.
-        if (!is_zero_code(object_.lines[0])) throw_invalid_argument();
+        if (!is_zero_code(own_code_)) throw_invalid_argument();
     }
 
-    // Reads pairs up to the next "0" pair, which becomes the pending pair.
-    void read_rest_of_object() {
+    // Pairs up to the next "0" pair, which becomes the pending pair.
+    void copy_rest_of_object(bool write) {
         for (;;) {
-            std::string_view code = in_.read(LineReader::Need::Full);
-            const bool zero = is_zero_code(code);
-            if (zero) pending_code_.assign(code.data(), code.size());
-            else object_.add(code);
-            std::string_view value = in_.read(LineReader::Need::Full);
-            consumed_ += 2;
-            if (zero) {
-                pending_value_.assign(value.data(), value.size());
+            const std::string_view code = in_.read_full();
+            if (is_zero_code(code)) {
+                pending_code_.assign(code);
+                pending_value_.assign(in_.read_full());
                 pending_ = true;
+                consumed_ += 2;
                 return;
             }
-            object_.add(value);
+            if (write) put(code, consumed_ + 1);
+            const std::string_view value = in_.read_full();
+            if (write) put(value, consumed_ + 2);
+            consumed_ += 2;
         }
+    }
+
+    void put(std::string_view line, int64_t number) {
+        if (const Value* cell = replacements_.find(number)) write_replacement(codec_, out_, line, *cell);
+        else out_.line(line);
     }
 
     // A removed polyline takes its vertices and their SEQEND with it.
@@ -169,8 +192,7 @@ private:
         while (pending_ && (pending_value_ == "VERTEX" || pending_value_ == "SEQEND")) {
             const bool last = pending_value_ == "SEQEND";
             pending_ = false;
-            object_.clear();
-            read_rest_of_object();
+            copy_rest_of_object(false);
             if (last) break;
         }
     }
@@ -186,13 +208,17 @@ private:
     const Cells& cells_;
     LineReader& in_;
     LineWriter& out_;
-    int64_t consumed_ = 0;
+    int64_t consumed_ = 0;  // source lines read
+    std::string own_code_;
+    std::string own_value_;
     bool pending_ = false;
     std::string pending_code_;
     std::string pending_value_;
-    ObjectLines object_;
+    Replacements replacements_;
 };
 
+// Group update: the one object's pairs are written with every code in its print form,
+// values replaced or pairs left out as the rows say.
 class GroupUpdate {
 public:
     GroupUpdate(const AnsiCodec& codec, const Cells& cells, LineReader& in, LineWriter& out)
@@ -202,62 +228,60 @@ public:
         const int32_t n = cells_.n();
         const int64_t object_line = to_int32(cells_.at(n + 1, 0));
         const int64_t name_line = object_line + 1;
-        // Step 1: lines 1 .. name_line as they are; the object's "0" code line is checked.
+        // Lines 1 .. name_line as they are; the object's "0" code line is checked.
         if (object_line >= 1) {
             in_.copy_lines(object_line - 1, out_);
-            const std::string_view code = in_.read(LineReader::Need::Full);
+            const std::string_view code = in_.read_full();
             if (code_number(code) != 0) throw_invalid_argument();
             out_.line(code);
-            out_.line(in_.read(LineReader::Need::Full));
+            out_.line(in_.read_full());
         } else {
             in_.copy_lines(name_line, out_);
         }
         const int64_t first = name_line + 1;
 
-        // Step 2: the object's pairs.
-        std::string pending_code;
-        std::string pending_value;
-        for (;;) {
-            std::string_view code = in_.read(LineReader::Need::Full);
-            const int32_t number = code_number(code);
-            if (number == 0) pending_code.assign(code.data(), code.size());
-            std::string_view value = in_.read(LineReader::Need::Full);
-            if (number == 0) {
-                pending_value.assign(value.data(), value.size());
-                break;
-            }
-            pairs_.push_back({number, std::string(value), false});
-        }
-
-        // Step 3: the rows' changes.
-        const int64_t last = first - 1 + 2 * static_cast<int64_t>(pairs_.size());
+        // What the rows say, by pair of the object (from 0): a line designates the pair that holds it.
         for (int32_t r = 1; r <= cells_.rows(); ++r) {
             const bool removed = is_empty_text(cells_.at(0, r));
             for (int32_t i = 1; i <= n; ++i) {
                 const int64_t k = to_int32(cells_.at(-i, r));
-                if (k < first || k > last) continue;
-                Pair& p = pairs_[static_cast<size_t>((k - first) / 2)];
-                if (removed) p.removed = true;
-                else replace_line(codec_, p.value, cells_.at(i, r));
+                if (k >= first) actions_.push_back({(k - first) / 2, removed, &cells_.at(i, r)});
             }
         }
+        std::stable_sort(actions_.begin(), actions_.end(),
+                         [](const Action& a, const Action& b) { return a.pair < b.pair; });
 
-        // Step 4: the pairs left, every code in its print form.
-        for (const Pair& p : pairs_) {
-            if (p.removed) continue;
-            out_.line(code_print_form(p.code));
-            out_.line(p.value);
+        // The object's pairs up to the "0" pair that ends it.
+        size_t next = 0;
+        for (int64_t pair = 0;; ++pair) {
+            const std::string_view code_line = in_.read_full();
+            const int32_t code = code_number(code_line);
+            if (code == 0) {
+                out_.line(code_line);
+                out_.line(in_.read_full());
+                break;
+            }
+            bool removed = false;
+            const Value* replacement = nullptr;
+            while (next < actions_.size() && actions_[next].pair < pair) ++next;
+            for (; next < actions_.size() && actions_[next].pair == pair; ++next) {
+                if (actions_[next].removed) removed = true;
+                else replacement = actions_[next].cell;
+            }
+            const std::string_view value = in_.read_full();
+            if (removed) continue;
+            out_.line(code_print_form(code));
+            if (replacement) write_replacement(codec_, out_, value, *replacement);
+            else out_.line(value);
         }
-        out_.line(pending_code);
-        out_.line(pending_value);
         in_.copy_rest(out_);
     }
 
 private:
-    struct Pair {
-        int32_t code;
-        std::string value;
+    struct Action {
+        int64_t pair;
         bool removed;
+        const Value* cell;
     };
 
     int32_t code_number(std::string_view line) {
@@ -270,7 +294,7 @@ private:
     const Cells& cells_;
     LineReader& in_;
     LineWriter& out_;
-    std::vector<Pair> pairs_;
+    std::vector<Action> actions_;
 };
 
 // Paths compared without letter case and separator differences.

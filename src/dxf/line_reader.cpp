@@ -1,18 +1,41 @@
 #include "dxf/line_reader.h"
 
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define TAV_DXF_SSE2 1
+#endif
 
 namespace tav::dxf {
+namespace {
 
-std::string_view trim_blanks(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return s.substr(b, e - b);
+#ifdef TAV_DXF_SSE2
+inline unsigned low_bit(unsigned mask) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    unsigned long i;
+    _BitScanForward(&i, mask);
+    return i;
+#else
+    return static_cast<unsigned>(__builtin_ctz(mask));
+#endif
 }
 
+// Bits set in a 16-bit mask (no popcount instruction is assumed).
+inline int bit_count(unsigned x) {
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return static_cast<int>((x + (x >> 8)) & 0x1Fu);
+}
+#endif
+
+}  // namespace
+
 LineReader::LineReader(InputFile& in, size_t buffer_size, size_t code_limit)
-    : in_(in), buf_(buffer_size < 16 ? 16 : buffer_size), code_limit_(code_limit) {}
+    : in_(in), buf_((buffer_size < 16 ? 16 : buffer_size) + kPad), size_(buf_.size() - kPad),
+      code_limit_(code_limit), crs_(new uint32_t[kChunk + 24]) {}
 
 bool LineReader::fill() {
     if (input_done_) return false;
@@ -20,9 +43,10 @@ bool LineReader::fill() {
         std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
         end_ -= pos_;
         pos_ = 0;
+        forget_crs();
     }
-    if (end_ == buf_.size()) return false;
-    const size_t n = in_.read(buf_.data() + end_, buf_.size() - end_);
+    if (end_ == size_) return false;
+    const size_t n = in_.read(buf_.data() + end_, size_ - end_);
     if (n == 0) {
         input_done_ = true;
         return false;
@@ -31,13 +55,49 @@ bool LineReader::fill() {
     return true;
 }
 
-size_t LineReader::find_cr(size_t from) const {
-    if (from >= end_) return end_;
-    const void* p = std::memchr(buf_.data() + from, '\r', end_ - from);
-    return p ? static_cast<size_t>(static_cast<const char*>(p) - buf_.data()) : end_;
+size_t LineReader::next_cr_slow(size_t from) {
+    for (;;) {
+        while (cr_next_ < crs_count_ && crs_[cr_next_] < from) ++cr_next_;
+        if (cr_next_ < crs_count_) return crs_[cr_next_];
+        if (scanned_ < from) scanned_ = from;
+        if (scanned_ >= end_) return end_;
+        crs_count_ = 0;
+        cr_next_ = 0;
+        const size_t limit = end_ - scanned_ > kChunk ? scanned_ + kChunk : end_;
+        const char* data = buf_.data();
+#ifdef TAV_DXF_SSE2
+        // The padding behind the data keeps the last block's load inside the buffer. Each
+        // block writes eight entries whatever its count, which keeps the loop free of
+        // hard-to-predict branches; the count then keeps only the real ones.
+        uint32_t* out = crs_.get();
+        size_t count = 0;
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (size_t p = scanned_; p < limit; p += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cr)));
+            if (limit - p < 16) mask &= (1u << (limit - p)) - 1;
+            const int n = bit_count(mask);
+            uint32_t* o = out + count;
+            for (int k = 0; k < 8; ++k) {
+                o[k] = static_cast<uint32_t>(p + low_bit(mask | 0x10000u));
+                mask &= mask - 1;
+            }
+            for (int k = 8; k < n; ++k) {
+                o[k] = static_cast<uint32_t>(p + low_bit(mask));
+                mask &= mask - 1;
+            }
+            count += static_cast<size_t>(n);
+        }
+        crs_count_ = count;
+#else
+        for (size_t p = scanned_; p < limit; ++p)
+            if (data[p] == '\r') crs_[crs_count_++] = static_cast<uint32_t>(p);
+#endif
+        scanned_ = limit;
+    }
 }
 
-bool LineReader::at_end() {
+bool LineReader::at_end_slow() {
     for (;;) {
         if (pos_ < end_) {
             if (skip_lf_) {
@@ -53,38 +113,28 @@ bool LineReader::at_end() {
     }
 }
 
-std::string_view LineReader::read(Need need) {
+std::string_view LineReader::read_slow(Need need) {
     if (at_end()) throw_read_past_end();
-    overlong_ = false;
     size_t scan = pos_;
     size_t stop;
     for (;;) {
-        stop = find_cr(scan);
+        stop = next_cr(scan);
         if (stop < end_) break;
         if (input_done_) break;
-        if (pos_ == 0 && end_ == buf_.size()) return read_long(need);
+        if (pos_ == 0 && end_ == size_) return read_long(need);
         const size_t have = end_ - pos_;
         fill();
         scan = have;
     }
     const std::string_view line(buf_.data() + pos_, stop - pos_);
-    if (stop < end_) {
-        pos_ = stop + 1;
-        skip_lf_ = true;
-    } else {
-        pos_ = end_;
-    }
+    if (stop < end_) end_line(stop);
+    else pos_ = end_;
     switch (need) {
     case Need::Skip: return {};
     case Need::Full: return line;
     case Need::Code: break;
     }
-    const std::string_view code = trim_blanks(line);
-    if (code.size() > code_limit_) {
-        overlong_ = true;
-        return code.substr(0, code_limit_);
-    }
-    return code;
+    return code_of(line);
 }
 
 void LineReader::keep_code(const char* data, size_t size) {
@@ -108,6 +158,7 @@ void LineReader::keep_code(const char* data, size_t size) {
 std::string_view LineReader::read_long(Need need) {
     long_.clear();
     code_blanks_ = 0;
+    overlong_ = false;
     auto take = [&](size_t from, size_t to) {
         if (need == Need::Full) long_.append(buf_.data() + from, to - from);
         else if (need == Need::Code) keep_code(buf_.data() + from, to - from);
@@ -115,11 +166,10 @@ std::string_view LineReader::read_long(Need need) {
     take(pos_, end_);
     pos_ = end_;
     while (fill()) {
-        const size_t stop = find_cr(0);
+        const size_t stop = next_cr(0);
         if (stop < end_) {
             take(0, stop);
-            pos_ = stop + 1;
-            skip_lf_ = true;
+            end_line(stop);
             break;
         }
         take(0, end_);
@@ -127,6 +177,32 @@ std::string_view LineReader::read_long(Need need) {
     }
     if (need == Need::Skip) return {};
     return long_;
+}
+
+void LineReader::copy_blocks(size_t& p, int64_t& copied, int64_t left) const {
+#ifdef TAV_DXF_SSE2
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const size_t start = p;
+    while (p + 17 <= end_) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf_.data() + p));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf_.data() + p + 1));
+        const unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cr)));
+        const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(y, lf)));
+        if (crs & ~lfs) break;  // a lone CR, which becomes CR LF
+        const int ends = bit_count(crs);
+        if (ends >= left) break;
+        left -= ends;
+        copied += ends;
+        p += 16;
+    }
+    // Never stop between the CR and the LF of one line end.
+    if (p > start && buf_[p - 1] == '\r') ++p;
+#else
+    (void)p;
+    (void)copied;
+    (void)left;
+#endif
 }
 
 int64_t LineReader::copy(int64_t count, LineWriter& out) {
@@ -137,12 +213,13 @@ int64_t LineReader::copy(int64_t count, LineWriter& out) {
         size_t start = pos_;
         size_t p = pos_;
         for (;;) {
+            copy_blocks(p, copied, count < 0 ? std::numeric_limits<int64_t>::max() : count - copied);
             if (p == end_) {
                 run(start, p);
                 pos_ = p;
                 break;
             }
-            const size_t cr = find_cr(p);
+            const size_t cr = next_cr(p);
             if (cr == end_) {
                 // A line that goes on in the next part of the input.
                 run(start, end_);
@@ -187,9 +264,8 @@ void LineReader::copy_lines(int64_t count, LineWriter& out) {
 void LineReader::copy_rest(LineWriter& out) { copy(-1, out); }
 
 LineWriter::LineWriter(OutputFile& first, OutputFile* second, size_t buffer_size)
-    : first_(first), second_(second) {
-    buf_.reserve(buffer_size < 64 ? 64 : buffer_size);
-}
+    : first_(first), second_(second), buf_(new char[buffer_size < 64 ? 64 : buffer_size]),
+      cap_(buffer_size < 64 ? 64 : buffer_size) {}
 
 void LineWriter::write_out(const char* data, size_t size) {
     first_.write(data, size);
@@ -197,9 +273,11 @@ void LineWriter::write_out(const char* data, size_t size) {
 }
 
 void LineWriter::flush() {
-    if (buf_.empty()) return;
-    write_out(buf_.data(), buf_.size());
-    buf_.clear();
+    if (used_ == 0) return;
+    // Emptied first: a failed write is not written again by a later flush.
+    const size_t n = used_;
+    used_ = 0;
+    write_out(buf_.get(), n);
 }
 
 }  // namespace tav::dxf

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +18,12 @@
 namespace tav::dxf {
 
 // Blanks (0x20 only) removed at both ends.
-std::string_view trim_blanks(std::string_view s);
+inline std::string_view trim_blanks(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return s.substr(b, e - b);
+}
 
 class LineWriter;
 
@@ -34,9 +41,27 @@ public:
     explicit LineReader(InputFile& in, size_t buffer_size = kDefaultBuffer, size_t code_limit = 4096);
 
     // True when no line is left.
-    bool at_end();
+    bool at_end() { return (pos_ < end_ && !skip_lf_) ? false : at_end_slow(); }
     // The next line; ScriptError 62 when no line is left. The view lasts until the next call.
-    std::string_view read(Need need);
+    std::string_view read(Need need) {
+        std::string_view line;
+        if (!take_line(line)) return read_slow(need);
+        if (need == Need::Full) return line;
+        if (need == Need::Skip) return {};
+        return code_of(line);
+    }
+    std::string_view read_full() {
+        std::string_view line;
+        return take_line(line) ? line : read_slow(Need::Full);
+    }
+    std::string_view read_code() {
+        std::string_view line;
+        return take_line(line) ? code_of(line) : read_slow(Need::Code);
+    }
+    void skip_line() {
+        std::string_view line;
+        if (!take_line(line)) read_slow(Need::Skip);
+    }
     // After read(Need::Code): the trimmed line was longer than code_limit (the view holds its start).
     bool overlong() const { return overlong_; }
 
@@ -46,23 +71,71 @@ public:
     void copy_rest(LineWriter& out);
 
 private:
+    static constexpr size_t kPad = 32;      // readable bytes behind the data, for block-wise search
+    static constexpr size_t kChunk = 4096;  // bytes searched for CRs at a time
+
+    // The next line when its end is in the buffer and already known.
+    bool take_line(std::string_view& line) {
+        if (cr_next_ < crs_count_ && crs_[cr_next_] >= pos_) {
+            const size_t stop = crs_[cr_next_++];
+            line = std::string_view(buf_.data() + pos_, stop - pos_);
+            end_line(stop);
+            return true;
+        }
+        return false;
+    }
+
+    bool at_end_slow();
+    std::string_view read_slow(Need need);
     // Reads more input behind the unread bytes (moved to the front); false at the end of the input.
     bool fill();
-    // Index of the next CR in [from, end_), or end_.
-    size_t find_cr(size_t from) const;
+    // Index of the next CR in [from, end_), or end_. CR positions are found a chunk at a time.
+    size_t next_cr(size_t from) {
+        if (cr_next_ < crs_count_ && crs_[cr_next_] >= from) return crs_[cr_next_];
+        return next_cr_slow(from);
+    }
+    size_t next_cr_slow(size_t from);
+    void forget_crs() {
+        crs_count_ = 0;
+        cr_next_ = 0;
+        scanned_ = 0;
+    }
+    // Moves past the line end that starts with the CR at cr.
+    void end_line(size_t cr) {
+        if (cr_next_ < crs_count_ && crs_[cr_next_] == cr) ++cr_next_;
+        if (cr + 1 < end_) {
+            pos_ = cr + 1 + (buf_[cr + 1] == '\n' ? 1 : 0);
+        } else {
+            pos_ = cr + 1;
+            skip_lf_ = true;
+        }
+    }
+    std::string_view code_of(std::string_view line) {
+        const std::string_view code = trim_blanks(line);
+        overlong_ = code.size() > code_limit_;
+        return overlong_ ? code.substr(0, code_limit_) : code;
+    }
     std::string_view read_long(Need need);
     void keep_code(const char* data, size_t size);
     // Copies up to count lines (count < 0: all); returns how many were copied.
     int64_t copy(int64_t count, LineWriter& out);
+    // Moves p over whole blocks of lines that need no change, while fewer than `left` line ends are in them.
+    void copy_blocks(size_t& p, int64_t& copied, int64_t left) const;
 
     InputFile& in_;
     std::vector<char> buf_;
+    size_t size_;  // data capacity of buf_
     size_t pos_ = 0;
     size_t end_ = 0;
     bool input_done_ = false;
     bool skip_lf_ = false;  // the last line ended with a CR: an LF next belongs to it
     size_t code_limit_;
     bool overlong_ = false;
+    // Every CR in [pos_, scanned_) is in crs_ from cr_next_ on.
+    std::unique_ptr<uint32_t[]> crs_;
+    size_t crs_count_ = 0;
+    size_t cr_next_ = 0;
+    size_t scanned_ = 0;
     std::string long_;      // a line longer than the buffer
     size_t code_blanks_ = 0;  // blanks seen after the code text so far (long lines)
 };
@@ -72,18 +145,26 @@ class LineWriter {
 public:
     explicit LineWriter(OutputFile& first, OutputFile* second = nullptr, size_t buffer_size = 1 << 20);
     void line(std::string_view text) {
+        if (text.size() + 2 <= cap_ - used_) {
+            std::memcpy(buf_.get() + used_, text.data(), text.size());
+            used_ += text.size();
+            buf_[used_++] = '\r';
+            buf_[used_++] = '\n';
+            return;
+        }
         bytes(text);
         bytes("\r\n");
     }
     void bytes(std::string_view data) {
-        if (data.size() > buf_.capacity() - buf_.size()) {
+        if (data.size() > cap_ - used_) {
             flush();
-            if (data.size() >= buf_.capacity()) {
+            if (data.size() >= cap_) {
                 write_out(data.data(), data.size());
                 return;
             }
         }
-        buf_.append(data.data(), data.size());
+        std::memcpy(buf_.get() + used_, data.data(), data.size());
+        used_ += data.size();
     }
     void flush();
 
@@ -92,7 +173,9 @@ private:
 
     OutputFile& first_;
     OutputFile* second_;
-    std::string buf_;
+    std::unique_ptr<char[]> buf_;
+    size_t cap_;
+    size_t used_ = 0;
 };
 
 }  // namespace tav::dxf

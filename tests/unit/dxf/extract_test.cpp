@@ -311,6 +311,25 @@ TEST(DxfExtractGroup, Failures) {
     }
 }
 
+TEST(DxfExtractGroup, AnUnexpectedFailureLeavesWhatWasStored) {
+    struct Case {
+        size_t pairs;
+        int32_t upper;
+    };
+    // The array has rows 0 .. 1 at first and grows by 100 rows when row 2 opens.
+    for (const Case c : {Case{7, 1}, Case{9, 100}}) {
+        Fixture f;
+        f.put(u"d.dxf", pairs_file(first_pairs(kPolyline, c.pairs)));
+        const Outcome o = outcome(f, [&](RefArg& count, RefArg& array) {
+            return dxf_extract_group(f.ctx, count, array, 5, u"10|20", u"d.dxf");
+        });
+        EXPECT_EQ(o.error, 62);
+        ASSERT_TRUE(o.array.is_array());
+        EXPECT_EQ(o.array.raw_array().bounds[1].upper(), c.upper);
+        EXPECT_EQ(o.rows[1], "14L 12L \"Group\" \"1\" \"2\" -");
+    }
+}
+
 TEST(DxfExtractGroup, CodeLinesConvertAsTheScriptHostConvertsText) {
     // "1e1" is 10 and "&HA" is 10 as well; both are vertices of the group 10.
     const Pairs p = {{"0", "LWPOLYLINE"}, {"1e1", "a"}, {"&HA", "b"}, {"+10", "c"}, {" 0 ", "END"}};

@@ -160,6 +160,70 @@ TEST(LineReader, CodeLinesAreTrimmedAndBoundedInMemory) {
     }
 }
 
+// The rule, written plainly: a line ends at CR LF or a lone CR.
+std::vector<std::string> reference_lines(const std::string& s) {
+    std::vector<std::string> lines;
+    std::string cur;
+    bool open = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r') {
+            lines.push_back(cur);
+            cur.clear();
+            open = false;
+            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        } else {
+            cur += s[i];
+            open = true;
+        }
+    }
+    if (open) lines.push_back(cur);
+    return lines;
+}
+
+TEST(LineReader, AgreesWithThePlainRuleOnRandomText) {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const char alphabet[] = {'\r', '\n', 'a', ' ', '0', '\0'};
+    for (int round = 0; round < 200; ++round) {
+        std::string input;
+        const size_t size = next() % 3000;
+        // Mostly CR LF ended short lines, with every other byte mixed in.
+        while (input.size() < size) {
+            const uint32_t r = next();
+            if (r % 4 == 0) input += alphabet[(r >> 8) % 6];
+            else input += std::string((r >> 8) % 40, 'x') + "\r\n";
+        }
+        const std::vector<std::string> expected = reference_lines(input);
+        std::string copied;
+        for (const std::string& l : expected) copied += l + "\r\n";
+        for (Geometry g : kGeometries) {
+            MemoryFiles fs;
+            ASSERT_EQ(read_all(fs, input, g), expected) << "round " << round << " buffer " << g.buffer;
+            fs.files[u"f"] = input;
+            auto in = fs.open_read(u"f");
+            auto out = fs.create(u"o");
+            LineReader r(*in, g.buffer);
+            LineWriter w(*out, nullptr, 64);
+            // Copy in steps of a few lines, reading one line between them.
+            std::string by_steps;
+            size_t line = 0;
+            while (line < expected.size()) {
+                const size_t step = next() % 50;
+                const size_t n = std::min(step, expected.size() - line);
+                r.copy_lines(static_cast<int64_t>(n), w);
+                line += n;
+                if (line < expected.size()) {
+                    w.line(r.read(LineReader::Need::Full));
+                    ++line;
+                }
+            }
+            EXPECT_TRUE(r.at_end());
+            w.flush();
+            ASSERT_EQ(fs.files[u"o"], copied) << "round " << round << " buffer " << g.buffer;
+        }
+    }
+}
+
 TEST(LineWriter, WritesToBothFilesThroughOneBuffer) {
     MemoryFiles fs;
     auto a = fs.create(u"a");

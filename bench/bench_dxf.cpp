@@ -1,0 +1,264 @@
+// Speed and memory of the DXF operations on large drawings, each next to the time of
+// reading the same file's lines once and of a plain copy.
+//
+// usage: bench_dxf [DATA_DIR] [--ezdxf]
+// DATA_DIR holds big50.dxf and big200.dxf (shared/tools/make_all.sh); scratch files go
+// to DATA_DIR/scratch.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "dxf/dxf.h"
+#include "dxf/line_reader.h"
+#include "dxf/posix_files.h"
+
+#ifndef TAV_BENCH_DATA
+#define TAV_BENCH_DATA "bench-data"
+#endif
+
+namespace {
+
+using namespace tav;
+using namespace tav::dxf;
+
+class Latin1Codec : public AnsiCodec {
+public:
+    std::u16string decode(std::string_view bytes) const override {
+        std::u16string out(bytes.size(), u'\0');
+        for (size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<unsigned char>(bytes[i]);
+        return out;
+    }
+    std::string encode(std::u16string_view text) const override {
+        std::string out(text.size(), '\0');
+        for (size_t i = 0; i < text.size(); ++i) out[i] = text[i] < 0x100 ? static_cast<char>(text[i]) : '?';
+        return out;
+    }
+};
+
+double now_s() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+long status_kib(const char* field) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(field);
+    while (std::getline(f, line))
+        if (line.compare(0, n, field) == 0) return std::strtol(line.c_str() + n, nullptr, 10);
+    return -1;
+}
+
+// Resets the peak resident size to the current one (Linux 4.0 and later).
+void reset_peak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+struct Measure {
+    double seconds = 1e30;
+    double peak_mib = 0;  // above the resident size before the run
+};
+
+// Best time of `runs` runs, and the largest peak above the start.
+Measure measure(int runs, const std::function<void()>& work, const std::function<void()>& before = {}) {
+    Measure m;
+    for (int i = 0; i < runs; ++i) {
+        if (before) before();
+        malloc_trim(0);
+        reset_peak();
+        const long before = status_kib("VmRSS:");
+        const double t0 = now_s();
+        work();
+        const double t = now_s() - t0;
+        const long peak = status_kib("VmHWM:");
+        if (t < m.seconds) m.seconds = t;
+        const double mib = (peak - before) / 1024.0;
+        if (mib > m.peak_mib) m.peak_mib = mib;
+    }
+    return m;
+}
+
+std::u16string u16(const std::string& s) { return utf8_to_u16(s); }
+
+size_t read_lines(FileSystem& fs, const std::string& path) {
+    auto in = fs.open_read(u16(path));
+    LineReader r(*in);
+    size_t n = 0, bytes = 0;
+    while (!r.at_end()) {
+        bytes += r.read(LineReader::Need::Full).size();
+        ++n;
+    }
+    return n + bytes * 0;
+}
+
+void plain_copy(const std::string& from, const std::string& to) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    FILE* out = std::fopen(to.c_str(), "wb");
+    std::vector<char> buf(1 << 20);
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) std::fwrite(buf.data(), 1, n, out);
+    std::fclose(in);
+    std::fclose(out);
+}
+
+double file_mib(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_size / 1048576.0;
+}
+
+void row(const char* what, const Measure& m, const Measure* limit, const char* limit_name) {
+    std::printf("  %-44s %8.3f s  peak +%7.1f MiB", what, m.seconds, m.peak_mib);
+    if (limit) std::printf("   %.2f x %s", m.seconds / limit->seconds, limit_name);
+    std::printf("\n");
+}
+
+// A drawing with one lightweight polyline of `vertices` vertices.
+void write_polyline_file(const std::string& path, int vertices) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLWPOLYLINE\r\n  5\r\n2F\r\n  8\r\n0\r\n", f);
+    std::fprintf(f, " 90\r\n%d\r\n 70\r\n0\r\n", vertices);
+    for (int i = 0; i < vertices; ++i)
+        std::fprintf(f, " 10\r\n%d.125\r\n 20\r\n%d.875\r\n", i, (i * 37) % 1000);
+    std::fputs("  0\r\nENDSEC\r\n  0\r\nEOF\r\n", f);
+    std::fclose(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = TAV_BENCH_DATA;
+    bool with_ezdxf = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--ezdxf") == 0) with_ezdxf = true;
+        else dir = argv[i];
+    }
+    const std::string big200 = dir + "/big200.dxf";
+    const std::string big50 = dir + "/big50.dxf";
+    const std::string scratch = dir + "/scratch";
+    ::mkdir(scratch.c_str(), 0777);
+    if (file_mib(big200) == 0) {
+        std::fprintf(stderr, "missing %s (run shared/tools/make_all.sh %s)\n", big200.c_str(), dir.c_str());
+        return 1;
+    }
+
+    Latin1Codec codec;
+    PosixFileSystem files;
+    LocalFileNumbers numbers;
+    const DxfContext ctx{codec, files, numbers, u16(scratch + "/")};
+    const int runs = 3;
+    std::printf("resident at start: %.1f MiB\n", status_kib("VmRSS:") / 1024.0);
+
+    // 1. Extraction on the 200 MB drawing.
+    std::printf("\n%s (%.0f MiB)\n", big200.c_str(), file_mib(big200));
+    read_lines(files, big200);  // into the page cache
+    const Measure lines200 = measure(runs, [&] { read_lines(files, big200); });
+    row("reading every line once (the limit)", lines200, nullptr, "");
+    int32_t rows = 0;
+    // The extract array goes to the script: freeing it is not part of the extraction.
+    Value keep;
+    const Measure lines_ex = measure(runs, [&] {
+        RefArg count, array;
+        dxf_extract(ctx, count, array, u"ENTITIES", u"", u"LINE", u"8|10|20|11|21", u16(big200));
+        rows = count.current().kind() == Value::Kind::Int32 ? static_cast<int32_t>(count.current().raw_int()) : -1;
+        keep = array.current();
+    }, [&] { keep = Value(); });
+    keep = Value();
+    char label[96];
+    std::snprintf(label, sizeof label, "DxfExtract LINE 8|10|20|11|21 (%d rows)", rows);
+    row(label, lines_ex, &lines200, "line read");
+    const Measure few = measure(runs, [&] {
+        RefArg count, array;
+        dxf_extract(ctx, count, array, u"OBJECTS", u"", u"*", u"5", u16(big200));
+        rows = static_cast<int32_t>(count.current().raw_int());
+    });
+    std::snprintf(label, sizeof label, "DxfExtract OBJECTS * 5 (%d rows)", rows);
+    row(label, few, &lines200, "line read");
+
+    // 2. Group extraction of a 100 000-vertex polyline.
+    const std::string poly = scratch + "/polyline100k.dxf";
+    write_polyline_file(poly, 100000);
+    std::printf("\n%s (%.1f MiB)\n", poly.c_str(), file_mib(poly));
+    read_lines(files, poly);
+    const Measure lines_poly = measure(5, [&] { read_lines(files, poly); });
+    row("reading every line once (the limit)", lines_poly, nullptr, "");
+    const Measure group = measure(5, [&] {
+        RefArg count, array;
+        dxf_extract_group(ctx, count, array, 5, u"10|20", u16(poly));
+        rows = static_cast<int32_t>(count.current().raw_int());
+        keep = array.current();
+    }, [&] { keep = Value(); });
+    keep = Value();
+    std::snprintf(label, sizeof label, "DxfExtractGroup 10|20 (%d rows)", rows);
+    row(label, group, &lines_poly, "line read");
+
+    // 3. Update of 10 000 changed cells in a copy of the 200 MB drawing. Every run starts
+    // with no dirty pages from the runs before (sync), so that writes are paid by the
+    // run that makes them.
+    const std::string target = scratch + "/update.dxf";
+    std::printf("\n%s (copy of big200.dxf; every run after sync)\n", target.c_str());
+    plain_copy(big200, target);
+    const std::string copy_path = scratch + "/plain-copy.dxf";
+    const Measure copy = measure(runs, [&] { plain_copy(big200, copy_path); }, [] { ::sync(); });
+    row("plain copy of the file", copy, nullptr, "");
+    const Measure copy_on_disk = measure(runs, [&] {
+        plain_copy(big200, copy_path);
+        ::sync();
+    }, [] { ::sync(); });
+    row("plain copy, until on the disk (sync)", copy_on_disk, nullptr, "");
+    Value extracted;
+    {
+        RefArg count, array;
+        dxf_extract(ctx, count, array, u"ENTITIES", u"", u"LINE", u"8|10", u16(target));
+        extracted = array.current();
+    }
+    const int32_t total = extracted.raw_array().bounds[1].upper();
+    const int32_t step = total / 10000;
+    int changed = 0;
+    for (int32_t r = 1; r <= total && changed < 10000; r += step, ++changed) {
+        ValueArray& a = extracted.mutable_array();
+        a.items[a.offset(2, r)] = Value::text(u"12345.5");
+    }
+    const Measure update = measure(runs, [&] { dxf_update(ctx, extracted, u16(target)); }, [] { ::sync(); });
+    std::snprintf(label, sizeof label, "DxfUpdate, %d rows, %d changed cells", total, changed);
+    row(label, update, &copy, "plain copy");
+    const Measure update_on_disk = measure(runs, [&] {
+        dxf_update(ctx, extracted, u16(target));
+        ::sync();
+    }, [] { ::sync(); });
+    row("DxfUpdate, until on the disk (sync)", update_on_disk, &copy_on_disk, "plain copy on disk");
+    std::printf("  (the update writes the work file and the complete copy that replaces the file,\n"
+                "   twice the file, and has the copy on the disk before the rename)\n");
+    extracted = Value();
+    std::remove(copy_path.c_str());
+    std::remove((scratch + "/Tavolin.tmp").c_str());
+    std::remove(target.c_str());
+
+    // 4. The reference a user might otherwise pick.
+    if (with_ezdxf) {
+        std::printf("\n%s (%.0f MiB)\n", big50.c_str(), file_mib(big50));
+        const Measure lines50 = measure(runs, [&] { read_lines(files, big50); });
+        row("reading every line once", lines50, nullptr, "");
+        const std::string cmd =
+            "/usr/bin/python3 -c \"import ezdxf, resource, sys; ezdxf.readfile(sys.argv[1]); "
+            "print('  ezdxf peak resident %.0f MiB' % (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024))\" " +
+            big50;
+        const Measure py = measure(1, [&] { std::system(cmd.c_str()); });
+        std::printf("  %-44s %8.3f s   %.1f x line read\n", "ezdxf.readfile", py.seconds, py.seconds / lines50.seconds);
+    }
+    return 0;
+}

@@ -84,19 +84,33 @@ bool Body::ActivateWindow(uintptr_t window, int32_t timeout) {
         clock.sleep(kRestoreSettle);
         clock.process_messages();
     }
-    const DWORD foreground_thread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
-    const DWORD window_thread = GetWindowThreadProcessId(target, nullptr);
-    InputAttachment attachment(window_thread, foreground_thread);
-    ForegroundLockLifted lock;
-    const uint32_t deadline = clock.tick_count() + static_cast<uint32_t>(timeout);
-    for (;;) {
-        SetForegroundWindow(target);
-        clock.process_messages();
-        if (GetForegroundWindow() == target) return true;
-        if (timeout == 0) return true;
-        if (timeout > 0 && platform::tick_reached(clock.tick_count(), deadline)) return false;
-        clock.sleep(kActivateRetry);
+    bool in_front = false;
+    bool result = false;
+    {
+        const DWORD foreground_thread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+        const DWORD window_thread = GetWindowThreadProcessId(target, nullptr);
+        InputAttachment attachment(window_thread, foreground_thread);
+        ForegroundLockLifted lock;
+        const uint32_t deadline = clock.tick_count() + static_cast<uint32_t>(timeout);
+        for (;;) {
+            SetForegroundWindow(target);
+            clock.process_messages();
+            if (GetForegroundWindow() == target) {
+                in_front = result = true;
+                break;
+            }
+            if (timeout == 0) {
+                result = true;
+                break;
+            }
+            if (timeout > 0 && platform::tick_reached(clock.tick_count(), deadline)) break;
+            clock.sleep(kActivateRetry);
+        }
     }
+    // Some systems leave no foreground window when the input is detached again; the
+    // window that came to the front stays there (with no foreground window this is allowed).
+    if (in_front && GetForegroundWindow() == nullptr) SetForegroundWindow(target);
+    return result;
 }
 
 bool Body::acActivate() {

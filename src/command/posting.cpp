@@ -27,7 +27,10 @@ bool Body::acPostCommand(const std::u16string& AcadCommand) {
             host_link::post_null(state().windows.Main.Handle);
             clock.process_messages();
             LastPostTime = clock.tick_count();
-            if (i + 1 < pieces.size() && !PostEnterKey(false, 500, false, check_buttons)) throw InnerFailure{};
+            // The Enter is posted but the next piece is sent, and a sent message overtakes a
+            // posted one: the next piece waits (up to 500 ms) until the command line shows
+            // that the Enter was taken.
+            if (i + 1 < pieces.size() && !PostEnterKey(true, 500, false, check_buttons)) throw InnerFailure{};
         }
     });
 }

@@ -48,6 +48,12 @@ void FakeHost::connect(Body& body, int32_t acad_version, bool unicode) {
     body.state().AcadVersion = acad_version;
 }
 
+void FakeHost::take_enter() {
+    pending_enter_reads = -1;
+    typing.clear();
+    taken.push_back(u"<Enter>");
+}
+
 std::vector<std::u16string> FakeHost::typed() const {
     std::vector<std::u16string> out;
     for (const HostInput& in : inputs) out.push_back(in.kind == HostInput::Kind::Enter ? u"<Enter>" : in.text);
@@ -68,6 +74,10 @@ intptr_t send_command_text(uintptr_t main_window, const std::u16string& text, bo
     in.count = (unicode ? unicode_command_buffer(text) : ansi_command_buffer(testing::fake_ansi(text))).count;
     in.at = platform::clock().tick_count();
     host.inputs.push_back(in);
+    host.taken.push_back(text);
+    host.typing += text;
+    const size_t end = host.typing.find_last_of(std::u16string(u" \r\x03"));
+    if (end != std::u16string::npos) host.typing.erase(0, end + 1);
     if (host.on_input) host.on_input(in);
     return host.copy_data_answer;
 }
@@ -83,17 +93,25 @@ bool post_enter_key(uintptr_t command_window) {
     in.at = platform::clock().tick_count();
     in.lparam = enter_key_lparam(0x1C);
     host.inputs.push_back(in);
+    if (host.enter_delay_reads > 0) host.pending_enter_reads = host.enter_delay_reads;
+    else host.take_enter();
     if (host.on_input) host.on_input(in);
     return true;
 }
 
 namespace {
 
-const std::u16string* contents(uintptr_t window) {
+bool contents(uintptr_t window, std::u16string& text) {
     FakeHost& host = FakeHost::current();
-    if (window == FakeHost::kCommand) return &host.prompt;
-    if (window == FakeHost::kHistory) return &host.history;
-    return nullptr;
+    if (window == FakeHost::kCommand) {
+        text = host.prompt + host.typing;
+        return true;
+    }
+    if (window == FakeHost::kHistory) {
+        text = host.history;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -103,27 +121,28 @@ intptr_t text_length(uintptr_t window) {
     ++host.length_reads;
     if (window == FakeHost::kCommand) {
         ++host.prompt_reads;
+        if (host.pending_enter_reads > 0 && --host.pending_enter_reads == 0) host.take_enter();
         if (host.on_prompt_read) host.on_prompt_read();
     }
-    const std::u16string* text = contents(window);
-    if (!text) return 0;
+    std::u16string text;
+    if (!contents(window, text)) return 0;
     if (host.silent_length_reads > 0) {
         --host.silent_length_reads;
         return 0;
     }
-    return static_cast<intptr_t>(text->size());
+    return static_cast<intptr_t>(text.size());
 }
 
 intptr_t get_text(uintptr_t window, intptr_t n, std::u16string& text) {
     FakeHost& host = FakeHost::current();
     ++host.text_reads;
-    const std::u16string* source = contents(window);
-    if (!source) return 0;
+    std::u16string source;
+    if (!contents(window, source)) return 0;
     if (host.silent_text_reads > 0) {
         --host.silent_text_reads;
         return 0;
     }
-    text = source->substr(0, static_cast<size_t>(n));
+    text = source.substr(0, static_cast<size_t>(n));
     return static_cast<intptr_t>(text.size());
 }
 

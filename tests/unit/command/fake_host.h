@@ -32,8 +32,10 @@ public:
     // Fills the object's host windows as a successful connection would.
     void connect(Body& body, int32_t acad_version, bool unicode = false);
 
-    // The window contents, as the window answers WM_GETTEXT.
+    // The window contents: the command line shows the prompt and what is typed after it
+    // (a blank, Chr(13) or Chr(3) ends an input; Enter takes it).
     std::u16string prompt = u"ｺﾏﾝﾄﾞ: ";
+    std::u16string typing;
     std::u16string history;
 
     // Failures: the connection check fails as Connect would (1002, trail "Connect");
@@ -45,8 +47,14 @@ public:
     intptr_t copy_data_answer = 1;
     bool enter_accepted = true;
 
+    // An Enter is taken only after this many further prompt reads (a posted key waits in
+    // the host's queue while sent messages go first).
+    int enter_delay_reads = 0;
+
     // What arrived, in order, and how the host answers it (e.g. a new prompt).
     std::vector<HostInput> inputs;
+    // What the host took, in its order: texts at once, Enter keys as they are taken.
+    std::vector<std::u16string> taken;
     std::function<void(const HostInput&)> on_input;
     // Runs before every prompt read; lets a test change the prompt over time.
     std::function<void()> on_prompt_read;
@@ -61,6 +69,10 @@ public:
     std::vector<std::u16string> typed() const;
 
     static FakeHost& current();
+
+    // Takes a posted Enter.
+    void take_enter();
+    int pending_enter_reads = -1;
 };
 
 }  // namespace tav::testing

@@ -81,6 +81,22 @@ TEST_F(PostCommand, ChecksButtonsOnlyWhenTheCallerDidNotSplit) {
     EXPECT_EQ(u8(host.typed()), u8({u"a", kEnter, u"b", u"FIND"}));
 }
 
+TEST_F(PostCommand, SendsTheNextPieceOnlyAfterTheHostTookTheEnter) {
+    host.enter_delay_reads = 3;
+    ASSERT_TRUE(body.acPostCommand(u"_FIND abc")) << error_line();
+    EXPECT_EQ(u8(host.taken), u8({u"_FIND", kEnter, u"abc"}));
+
+    // A command line that shows no change: the next piece follows after 500 ms.
+    host.taken.clear();
+    host.enter_delay_reads = 0;
+    host.on_prompt_read = [&] { platform.clock.now += 1; };
+    ASSERT_TRUE(body.acPostCommand(std::u16string(u"abc \0x", 6))) << error_line();
+    EXPECT_EQ(u8(host.taken), u8({u"abc ", kEnter, u"x"}));
+    const auto& in = host.inputs;
+    EXPECT_GT(in[in.size() - 1].at - in[in.size() - 2].at, 500u);
+    EXPECT_EQ(body.get_ErrNumber(), 0);
+}
+
 TEST_F(PostCommand, CountsBytesPerEncoding) {
     ASSERT_TRUE(body.acPostCommand(u"abc"));
     host.connect(body, 2007, true);

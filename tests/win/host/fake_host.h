@@ -21,6 +21,9 @@ struct FakeHostShape {
     bool history = true;         // a "MountTam" child
     bool mdi_client = true;      // the main window holds an MDI client
     std::wstring main_title = L"fake - [Drawing1.dwg]";
+    // Hidden windows are found all the same and, never shown, go away at once when the
+    // test ends (a shown window's teardown can wait for the display's window manager).
+    bool visible = false;
 };
 
 // Runs `make` on a new thread that then processes messages until the object goes.
@@ -113,7 +116,7 @@ private:
     void make() {
         detail::register_classes();
         const HINSTANCE instance = GetModuleHandleW(nullptr);
-        const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+        const DWORD style = WS_OVERLAPPEDWINDOW | (shape_.visible ? WS_VISIBLE : 0);
         if (shape_.unicode) {
             text = CreateWindowExW(0, L"FakeTextW", shape_.text_title.c_str(), style, 0, 600, 600, 200, nullptr,
                                    nullptr, instance, nullptr);
@@ -149,8 +152,8 @@ private:
 // A plain top-level window on its own thread; records the keyboard messages it gets.
 class PlainWindow {
 public:
-    explicit PlainWindow(std::wstring title = L"plain window")
-        : title_(std::move(title)), thread_([this] { make(); }) {}
+    explicit PlainWindow(std::wstring title = L"plain window", bool visible = false)
+        : title_(std::move(title)), visible_(visible), thread_([this] { make(); }) {}
 
     HWND hwnd = nullptr;
     DWORD thread_id() const { return thread_.id(); }
@@ -198,12 +201,14 @@ private:
             w.lpszClassName = L"FakeKeyTarget";
             RegisterClassW(&w);
         }
-        hwnd = CreateWindowExW(0, L"FakeKeyTarget", title_.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 650, 0, 300,
-                               200, nullptr, nullptr, instance, nullptr);
+        hwnd = CreateWindowExW(0, L"FakeKeyTarget", title_.c_str(),
+                               WS_OVERLAPPEDWINDOW | (visible_ ? WS_VISIBLE : 0), 650, 0, 300, 200, nullptr, nullptr,
+                               instance, nullptr);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
 
     std::wstring title_;
+    bool visible_;
     std::mutex mutex_;
     std::u16string chars_;
     std::vector<WPARAM> keys_;

@@ -49,6 +49,53 @@ CheckEq "CheckVersion leaves the error state", a.ErrNumber, 0
 a.ShowError
 CheckNoError "ShowError without error"
 
+'  With no CAD application running, Connect fails; ShowError shows description and trail.
+r = a.Connect(False)
+CheckEq "Connect without CAD", r, False
+CheckEq "Connect number", a.ErrNumber, -2147220502
+CheckEq "Connect source", a.ErrSource, "Connect"
+box = gTempDir & "\error-box-1.txt"
+StartTool "boxwatch.exe", """Tavolin"" """ & box & """ 1"
+a.ShowError
+CheckNoError "ShowError two lines"
+Check "two-line box seen", WaitForFile(box, 5000)
+CheckEq "two-line box", ReadUnicodeFile(box), _
+    "AutoCADが起動していないか、応答がありません。" & vbCrLf & " Source：Connect" & vbCrLf & "[not topmost]" & vbCrLf
+
+' A failure with a detail adds the third line; the trail keeps the earlier failure.
+r = a.fsOpenWrite(gTempDir & "\x.csv")
+CheckEq "fsOpenWrite csv trail", a.ErrSource, "fsOpenWrite->Connect"
+box = gTempDir & "\error-box-2.txt"
+StartTool "boxwatch.exe", """Tavolin"" """ & box & """ 1"
+a.ShowError
+CheckNoError "ShowError three lines"
+Check "three-line box seen", WaitForFile(box, 5000)
+CheckEq "three-line box", ReadUnicodeFile(box), _
+    "コマンド実行エラーが発生しました。" & vbCrLf & " Source：fsOpenWrite->Connect" & vbCrLf & _
+    " Detail：拡張子が「DXF」または「TXT」のいずれでもありません。" & vbCrLf & "[not topmost]" & vbCrLf
+
+' Failures pile up newest first until the trail passes 100 characters, then it collapses to
+' the newest name and the oldest.
+Dim k
+For k = 1 To 9
+    a.Connect False
+Next
+CheckEq "trail before the collapse", Len(a.ErrSource), 101
+Check "trail ends with the oldest", Right(a.ErrSource, 20) = "fsOpenWrite->Connect"
+a.Connect False
+CheckEq "collapsed trail", a.ErrSource, "Connect->Connect"
+CheckNoError "trail"
+
+' A success empties all four fields.
+v = ""
+a.GetIniStr v
+r = a.fsOpenWrite(gTempDir & "\ok.txt")
+a.fsClose r
+CheckEq "success clears ErrNumber", a.ErrNumber, 0
+CheckEq "success clears ErrSource", a.ErrSource, ""
+CheckEq "success clears ErrDescription", a.ErrDescription, ""
+CheckEq "success clears ErrDetail", a.ErrDetail, ""
+
 ' A member that is not built yet raises an automation error rather than succeeding.
 q = Empty
 r = a.dlUnload()

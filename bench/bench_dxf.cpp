@@ -15,10 +15,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/text.h"
+#include "core/value_convert.h"
 #include "dxf/dxf.h"
 #include "dxf/line_reader.h"
 #include "dxf/posix_files.h"
@@ -188,6 +190,33 @@ int main(int argc, char** argv) {
     });
     std::snprintf(label, sizeof label, "DxfExtract OBJECTS * 5 (%d rows)", rows);
     row(label, few, &lines200, "line read");
+
+    // A drawing with LF line ends is one line of 50 MB: the section search fails at the end
+    // of the file, with memory for a few lines only.
+    const std::string lf50 = scratch + "/big50-lf.dxf";
+    {
+        std::ifstream in(big50, std::ios::binary);
+        const std::string crlf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string lf;
+        lf.reserve(crlf.size());
+        for (size_t i = 0; i < crlf.size(); ++i) {
+            if (crlf[i] != '\r') lf += crlf[i];
+            else if (i + 1 >= crlf.size() || crlf[i + 1] != '\n') lf += '\n';
+        }
+        std::ofstream(lf50, std::ios::binary) << lf;
+    }
+    int error = 0;
+    const Measure lf = measure(1, [&] {
+        RefArg count, array;
+        try {
+            dxf_extract(ctx, count, array, u"ENTITIES", u"", u"LINE", u"8", u16(lf50));
+        } catch (const ScriptError& e) {
+            error = e.number();
+        }
+    });
+    std::snprintf(label, sizeof label, "DxfExtract, %.0f MiB LF-only file (error %d)", file_mib(lf50), error);
+    row(label, lf, nullptr, "");
+    std::remove(lf50.c_str());
 
     // 2. Group extraction of a 100 000-vertex polyline.
     const std::string poly = scratch + "/polyline100k.dxf";

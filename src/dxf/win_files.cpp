@@ -135,6 +135,9 @@ std::unique_ptr<OutputFile> WinFileSystem::create_beside(const std::u16string& b
 }
 
 void WinFileSystem::replace(const std::u16string& from, const std::u16string& to) {
+    // A read-only file is not replaced (not every file system refuses it by itself).
+    const DWORD attributes = GetFileAttributesW(wide(to));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) throw_path_access_error();
     if (!MoveFileExW(wide(from), wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw_last_error(false);
 }

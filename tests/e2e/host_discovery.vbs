@@ -104,4 +104,26 @@ For Each c In cases
     CheckNoError parts(0)
 Next
 
+' A mouse button held by the user: the key state shows it, and Connect waits until it is let go.
+Dim scenario, f, e, seen
+scenario = gTempDir & "\hold.txt"
+Set f = gFso.CreateTextFile(scenario, True)
+f.WriteLine "wait 1000"
+f.WriteLine "hold left 1500"
+f.Close
+Set e = gShell.Exec("""" & gDistDir & "\cadsim.exe"" --version-class 2004 --scenario """ & scenario & """")
+seen = False
+waited = 0
+Do While Not seen And waited < 15000
+    If o.apiGetAsyncKeyState(1) < 0 Then seen = True
+    Pause 20
+    waited = waited + 20
+Loop
+Check "held left button seen by apiGetAsyncKeyState", seen
+CheckEq "Connect while the button is held", o.Connect(False), True
+CheckEq "button let go when Connect returns", o.apiGetAsyncKeyState(1) And &H8000, 0
+CheckEq "held button Connect found cadsim", o.MainWindowProcessID, e.ProcessID
+e.Terminate
+CheckNoError "held button"
+
 Finish

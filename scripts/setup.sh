@@ -39,5 +39,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -d "$WINEPREFIX/drive_c/windows/sysw
       /v Auto /d 1 /f >/dev/null 2>&1
   done
 fi
+if [ ! -f "$WINEPREFIX/.tavolin-unmanaged" ]; then
+  # Without a window manager, Wine waits for one each time a shown window closes.
+  tav_wine 64 60 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 \
+    && touch "$WINEPREFIX/.tavolin-unmanaged"
+fi
 tav_start_wineserver
 echo "setup: ready (WINEPREFIX=$WINEPREFIX, DISPLAY=$DISPLAY)"

@@ -47,7 +47,9 @@ bool Body::acGetHistory(RefArg& retHistory, const std::u16string& DelimiterList,
             if (!detail::split_by_delimiter_list(*this, pieces, h, DelimiterList, start)) throw InnerFailure{};
             retHistory.set(pieces.out.raw_array().items.at(0));
         }
-        if (find_text(h, kCancelMarker, start, Compare::Text) != 0) retInStrCancel.set(Value::boolean(true));
+        // Only the text from the first delimiter on is folded for the search.
+        if (find_text(std::u16string_view(h).substr(start - 1), kCancelMarker, 1, Compare::Text) != 0)
+            retInStrCancel.set(Value::boolean(true));
     });
 }
 

@@ -27,10 +27,13 @@ bool Body::acPostCommand(const std::u16string& AcadCommand) {
             host_link::post_null(state().windows.Main.Handle);
             clock.process_messages();
             LastPostTime = clock.tick_count();
+            if (i + 1 == pieces.size()) break;
             // The Enter is posted but the next piece is sent, and a sent message overtakes a
-            // posted one: the next piece waits (up to 500 ms) until the command line shows
-            // that the Enter was taken.
-            if (i + 1 < pieces.size() && !PostEnterKey(true, 500, false, check_buttons)) throw InnerFailure{};
+            // posted one: a piece that follows waits (up to 500 ms) until the command line
+            // shows that the Enter was taken.
+            bool more = false;
+            for (size_t k = i + 1; k < pieces.size() && !more; ++k) more = !pieces[k].empty();
+            if (!PostEnterKey(more, 500, false, check_buttons)) throw InnerFailure{};
         }
     });
 }

@@ -95,6 +95,13 @@ TEST_F(PostCommand, SendsTheNextPieceOnlyAfterTheHostTookTheEnter) {
     const auto& in = host.inputs;
     EXPECT_GT(in[in.size() - 1].at - in[in.size() - 2].at, 500u);
     EXPECT_EQ(body.get_ErrNumber(), 0);
+
+    // Nothing follows the last Enter: no reason to wait.
+    const uint32_t before = platform.clock.now;
+    host.prompt_reads = 0;
+    ASSERT_TRUE(body.acPostCommand(u"QSELECT ")) << error_line();
+    EXPECT_EQ(host.prompt_reads, 0);
+    EXPECT_LE(platform.clock.now - before, 100u);
 }
 
 TEST_F(PostCommand, CountsBytesPerEncoding) {

@@ -45,6 +45,8 @@ bool Value::is_number() const {
     }
 }
 
+static_assert(sizeof(Value) <= 40, "a value stays compact");
+
 ValueArray& Value::mutable_array() {
     if (a_.use_count() > 1) a_ = std::make_shared<ValueArray>(*a_);
     return *a_;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,8 @@ namespace tav {
 
 // Automation decimal: 96-bit unsigned magnitude, scale 0..28, sign.
 struct Decimal {
-    uint32_t hi = 0;
     uint64_t lo = 0;  // low 64 bits of the magnitude
+    uint32_t hi = 0;
     uint8_t scale = 0;
     bool negative = false;
     bool operator==(const Decimal& o) const {
@@ -38,6 +39,7 @@ struct ValueArray {
     bool contains(int32_t i, int32_t j) const;
 };
 
+// One value in a tagged union: 40 bytes, so that large extract arrays stay compact.
 class Value {
 public:
     enum class Kind : uint8_t {
@@ -56,20 +58,52 @@ public:
         Array,
     };
 
-    Value() = default;
-    static Value missing() { Value v; v.kind_ = Kind::Missing; return v; }
-    static Value null() { Value v; v.kind_ = Kind::Null; return v; }
-    static Value int16(int16_t x) { Value v; v.kind_ = Kind::Int16; v.i_ = x; return v; }
-    static Value int32(int32_t x) { Value v; v.kind_ = Kind::Int32; v.i_ = x; return v; }
-    static Value single(float x) { Value v; v.kind_ = Kind::Single; v.d_ = x; return v; }
-    static Value real(double x) { Value v; v.kind_ = Kind::Double; v.d_ = x; return v; }
-    static Value currency(int64_t scaled) { Value v; v.kind_ = Kind::Currency; v.i_ = scaled; return v; }
-    static Value date(double x) { Value v; v.kind_ = Kind::Date; v.d_ = x; return v; }
-    static Value decimal(const Decimal& x) { Value v; v.kind_ = Kind::Decimal; v.dec_ = x; return v; }
-    static Value boolean(bool x) { Value v; v.kind_ = Kind::Bool; v.i_ = x ? 1 : 0; return v; }
-    static Value text(std::u16string s) { Value v; v.kind_ = Kind::Text; v.s_ = std::move(s); return v; }
+    Value() noexcept : i_(0) {}
+    Value(const Value& o) { copy_from(o); }
+    Value(Value&& o) noexcept { move_from(std::move(o)); }
+    Value& operator=(const Value& o) {
+        if (this != &o) {
+            Value copy(o);
+            destroy();
+            move_from(std::move(copy));
+        }
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            destroy();
+            move_from(std::move(o));
+        }
+        return *this;
+    }
+    ~Value() { destroy(); }
+
+    static Value missing() { return scalar(Kind::Missing, 0); }
+    static Value null() { return scalar(Kind::Null, 0); }
+    static Value int16(int16_t x) { return scalar(Kind::Int16, x); }
+    static Value int32(int32_t x) { return scalar(Kind::Int32, x); }
+    static Value single(float x) { return real_kind(Kind::Single, x); }
+    static Value real(double x) { return real_kind(Kind::Double, x); }
+    static Value currency(int64_t scaled) { return scalar(Kind::Currency, scaled); }
+    static Value date(double x) { return real_kind(Kind::Date, x); }
+    static Value decimal(const Decimal& x) {
+        Value v;
+        v.kind_ = Kind::Decimal;
+        v.dec_ = x;
+        return v;
+    }
+    static Value boolean(bool x) { return scalar(Kind::Bool, x ? 1 : 0); }
+    static Value text(std::u16string s) {
+        Value v;
+        new (&v.s_) std::u16string(std::move(s));
+        v.kind_ = Kind::Text;
+        return v;
+    }
     static Value array(ValueArray a) {
-        Value v; v.kind_ = Kind::Array; v.a_ = std::make_shared<ValueArray>(std::move(a)); return v;
+        Value v;
+        new (&v.a_) std::shared_ptr<ValueArray>(std::make_shared<ValueArray>(std::move(a)));
+        v.kind_ = Kind::Array;
+        return v;
     }
     // One-dimensional array of the given items with lower bound 0.
     static Value list(std::vector<Value> items);
@@ -97,12 +131,46 @@ public:
     bool operator!=(const Value& o) const { return !(*this == o); }
 
 private:
+    static Value scalar(Kind k, int64_t x) {
+        Value v;
+        v.kind_ = k;
+        v.i_ = x;
+        return v;
+    }
+    static Value real_kind(Kind k, double x) {
+        Value v;
+        v.kind_ = k;
+        v.d_ = x;
+        return v;
+    }
+    void destroy() noexcept {
+        if (kind_ == Kind::Text) s_.~basic_string();
+        else if (kind_ == Kind::Array) a_.~shared_ptr();
+        kind_ = Kind::Empty;
+        i_ = 0;
+    }
+    void copy_from(const Value& o) {
+        if (o.kind_ == Kind::Text) new (&s_) std::u16string(o.s_);
+        else if (o.kind_ == Kind::Array) new (&a_) std::shared_ptr<ValueArray>(o.a_);
+        else dec_ = o.dec_;
+        kind_ = o.kind_;
+    }
+    void move_from(Value&& o) noexcept {
+        if (o.kind_ == Kind::Text) new (&s_) std::u16string(std::move(o.s_));
+        else if (o.kind_ == Kind::Array) new (&a_) std::shared_ptr<ValueArray>(std::move(o.a_));
+        else dec_ = o.dec_;
+        kind_ = o.kind_;
+        o.destroy();
+    }
+
     Kind kind_ = Kind::Empty;
-    int64_t i_ = 0;
-    double d_ = 0;
-    Decimal dec_;
-    std::u16string s_;
-    std::shared_ptr<ValueArray> a_;
+    union {
+        int64_t i_;
+        double d_;
+        Decimal dec_;
+        std::u16string s_;
+        std::shared_ptr<ValueArray> a_;
+    };
 };
 
 // A by-reference argument: what the caller passed in, and what the member writes back.

@@ -18,9 +18,9 @@ If Not cad.acSendCommand("_ID 10,20 ") Then
     WScript.Quit 1
 End If
 
-' The history after the last "_ID", cut at the coordinate labels.
+' The last "X =", "Y =" and "Z =" of the history, and the values after them.
 If cad.acGetHistory(history, "X =|Y =|Z =") Then
-    WScript.Echo "X=" & cad.vbVal(history(1)) & " Y=" & cad.vbVal(history(2)) & " Z=" & cad.vbVal(history(3))
+    WScript.Echo "X=" & cad.vbVal(history(0)) & " Y=" & cad.vbVal(history(1)) & " Z=" & cad.vbVal(history(2))
 Else
     WScript.Echo "acGetHistory failed: " & cad.ErrNumber & " (" & cad.ErrSource & ")"
     WScript.Quit 1

@@ -5,19 +5,8 @@ Dim o, cad, classes, v, r, idx, h, cancel, p, pieces, start, waited
 Set o = CreateObject("Tavolin.Body")
 CheckNoError "create"
 
-' Starts cadsim and waits until Connect finds that very process.
-Function StartCadsim(versionClass)
-    Dim e, w
-    Set e = gShell.Exec("""" & gDistDir & "\cadsim.exe"" --hidden --version-class " & versionClass)
-    w = 0
-    Do While w < 20000
-        If o.Connect(False) Then
-            If o.MainWindowProcessID = e.ProcessID Then Exit Do
-        End If
-        Pause 100
-        w = w + 100
-    Loop
-    Set StartCadsim = e
+Function StartClass(versionClass)
+    Set StartClass = StartCadsim(o, "--hidden --version-class " & versionClass)
 End Function
 
 ' A blank list without the idle prompt fails before looking for the CAD application.
@@ -45,7 +34,7 @@ CheckNoError "without application"
 
 classes = Array("2000", "2004", "2007")
 For Each v In classes
-    Set cad = StartCadsim(v)
+    Set cad = StartClass(v)
     CheckEq v & " connected", o.MainWindowProcessID, cad.ProcessID
 
     ' The idle prompt, in half-width form and as the window holds it.
@@ -120,12 +109,7 @@ For Each v In classes
     r = o.acEscapeCommand()
     CheckNoError v
 
-    cad.Terminate
-    waited = 0
-    Do While cad.Status = 0 And waited < 10000
-        Pause 50
-        waited = waited + 50
-    Loop
+    StopCadsim cad
     r = o.acGetHistory(h, "", cancel)
     CheckEq v & " after close", r, False
     CheckEq v & " after close trail", o.ErrSource, "acGetHistory->Connect"

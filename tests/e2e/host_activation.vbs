@@ -73,12 +73,7 @@ o.vbDoEvents
 CheckNoError "waits"
 
 ' Closed: activation reports the lost application with both names.
-cad.Terminate
-waited = 0
-Do While cad.Status = 0 And waited < 10000
-    Pause 50
-    waited = waited + 50
-Loop
+StopCadsim cad
 CheckEq "acActivate after close", o.acActivate(), False
 CheckEq "acActivate after close ErrNumber", o.ErrNumber, -2147220502
 ' Failures pile up in the trail until a success: the malformed keys above are still there.

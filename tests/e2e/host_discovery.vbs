@@ -5,19 +5,8 @@ Dim o, cad, cases, c, parts, r, waited
 Set o = CreateObject("Tavolin.Body")
 CheckNoError "create"
 
-' Starts cadsim and waits until Connect finds that very process.
-Function StartCadsim(versionClass)
-    Dim e, w
-    Set e = gShell.Exec("""" & gDistDir & "\cadsim.exe"" --version-class " & versionClass)
-    w = 0
-    Do While w < 20000
-        If o.Connect(False) Then
-            If o.MainWindowProcessID = e.ProcessID Then Exit Do
-        End If
-        Pause 100
-        w = w + 100
-    Loop
-    Set StartCadsim = e
+Function StartClass(versionClass)
+    Set StartClass = StartCadsim(o, "--version-class " & versionClass)
 End Function
 
 Sub CheckNoWindows(name)
@@ -57,7 +46,7 @@ CheckNoError "no application"
 cases = Array("2000|AutoCAD ﾃｷｽﾄ - cadsim", "2004|AutoCAD テキスト - cadsim", "2007|AutoCAD テキスト - cadsim")
 For Each c In cases
     parts = Split(c, "|")
-    Set cad = StartCadsim(parts(0))
+    Set cad = StartClass(parts(0))
     CheckEq parts(0) & " found", o.MainWindowProcessID, cad.ProcessID
     CheckEq parts(0) & " error cleared", o.ErrNumber, 0
     CheckEq parts(0) & " AcadVersion", o.AcadVersion, parts(0)
@@ -90,12 +79,7 @@ For Each c In cases
     Set second = Nothing
 
     ' Closed: the next operation's connection check fails and both names stand in the trail.
-    cad.Terminate
-    waited = 0
-    Do While cad.Status = 0 And waited < 10000
-        Pause 50
-        waited = waited + 50
-    Loop
+    StopCadsim cad
     r = o.acSetWindowState(1)
     CheckEq parts(0) & " after close", r, False
     CheckEq parts(0) & " after close ErrNumber", o.ErrNumber, -2147220502

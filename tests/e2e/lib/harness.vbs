@@ -101,6 +101,32 @@ Sub CheckType(name, value, typeText)
     CheckEq name & " type", TypeName(value), typeText
 End Sub
 
+'  Starts cadsim with the given options and waits until body.Connect finds that very process.
+Function StartCadsim(body, options)
+    Dim e, w
+    Set e = gShell.Exec("""" & gDistDir & "\cadsim.exe"" " & options)
+    w = 0
+    Do While w < 20000
+        If body.Connect(False) Then
+            If body.MainWindowProcessID = e.ProcessID Then Exit Do
+        End If
+        Pause 100
+        w = w + 100
+    Loop
+    Set StartCadsim = e
+End Function
+
+' Ends a cadsim started by StartCadsim and waits until it is gone.
+Sub StopCadsim(e)
+    Dim w
+    e.Terminate
+    w = 0
+    Do While e.Status = 0 And w < 10000
+        Pause 50
+        w = w + 50
+    Loop
+End Sub
+
 Sub Finish()
     WScript.Echo "E2E-RESULT passed=" & gPassed & " failed=" & gFailed
     WScript.Quit gFailed

@@ -49,6 +49,18 @@ CheckEq "CheckVersion leaves the error state", a.ErrNumber, 0
 a.ShowError
 CheckNoError "ShowError without error"
 
+'  Arguments of the wrong type or number raise the script host's own errors; nothing else changes.
+a.CommandTimeOut = "many"
+CheckEq "text for a number", Err.Number, 13
+Err.Clear
+a.Wait "x"
+CheckEq "text for a wait", Err.Number, 13
+Err.Clear
+r = a.Pt(1)
+Check "missing argument raises", Err.Number <> 0
+Err.Clear
+CheckEq "still usable", a.CommandTimeOut, 60000
+
 '  With no CAD application running, Connect fails; ShowError shows description and trail.
 r = a.Connect(False)
 CheckEq "Connect without CAD", r, False

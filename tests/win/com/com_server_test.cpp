@@ -86,6 +86,36 @@ TEST_F(ComServerTest, AnswersEveryIdentifierOfTheInterfaceWithTheSameObject) {
     EXPECT_EQ(d->Release(), 0u);
 }
 
+TEST_F(ComServerTest, CanUnloadOnlyWhenNoObjectOrLockIsLeft) {
+    auto can_unload = reinterpret_cast<PlainFn>(GetProcAddress(module, "DllCanUnloadNow"));
+    ASSERT_NE(can_unload, nullptr);
+    EXPECT_EQ(can_unload(), S_OK);
+    IDispatch* d = create();
+    EXPECT_EQ(can_unload(), S_FALSE);
+    d->Release();
+    EXPECT_EQ(can_unload(), S_OK);
+
+    auto get = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module, "DllGetClassObject"));
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(get(kClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    factory->LockServer(TRUE);
+    factory->Release();
+    EXPECT_EQ(can_unload(), S_FALSE);
+    ASSERT_EQ(get(kClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    factory->LockServer(FALSE);
+    factory->Release();
+    EXPECT_EQ(can_unload(), S_OK);
+
+    // Another class, and aggregation, are refused.
+    IUnknown* none = nullptr;
+    EXPECT_EQ(get(IID_IUnknown, IID_IClassFactory, reinterpret_cast<void**>(&none)), CLASS_E_CLASSNOTAVAILABLE);
+    ASSERT_EQ(get(kClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory), IID_IUnknown,
+                                      reinterpret_cast<void**>(&none)),
+              CLASS_E_NOAGGREGATION);
+    factory->Release();
+}
+
 struct SlotCase {
     const wchar_t* name;
     INVOKEKIND kind;

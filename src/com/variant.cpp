@@ -56,23 +56,35 @@ Value from_safearray(SAFEARRAY* sa, VARTYPE element) {
     const size_t total = dims == 1 ? static_cast<size_t>(a.bounds[0].count)
                                    : static_cast<size_t>(a.bounds[0].count) * a.bounds[1].count;
     a.items.resize(total);
+    if (element == VT_VARIANT) {
+        if (SafeArrayGetElemsize(sa) != sizeof(VARIANT)) throw_type_mismatch();
+        // Elements lie in script order in memory: the leftmost index varies fastest.
+        VARIANT* data = nullptr;
+        check(SafeArrayAccessData(sa, reinterpret_cast<void**>(&data)));
+        try {
+            for (size_t k = 0; k < total; ++k) a.items[k] = from_variant(data[k]);
+        } catch (...) {
+            SafeArrayUnaccessData(sa);
+            throw;
+        }
+        SafeArrayUnaccessData(sa);
+        return Value::array(std::move(a));
+    }
+    // Only elements that fit the variant's eight value bytes are read this way.
+    if (element != VT_BSTR && SafeArrayGetElemsize(sa) > 8) throw_type_mismatch();
     LONG idx[2] = {0, 0};
     for (size_t k = 0; k < total; ++k) {
         idx[0] = a.bounds[0].lower + static_cast<LONG>(k % a.bounds[0].count);
         if (dims == 2) idx[1] = a.bounds[1].lower + static_cast<LONG>(k / a.bounds[0].count);
+        // Typed arrays (Dim a(3) As Double): read the element into a variant of its type.
         ScopedVariant item;
-        if (element == VT_VARIANT) {
-            check(SafeArrayGetElement(sa, idx, &item.v));
+        item.v.vt = element;
+        if (element == VT_BSTR) {
+            BSTR s = nullptr;
+            check(SafeArrayGetElement(sa, idx, &s));
+            item.v.bstrVal = s;
         } else {
-            // Typed arrays (Dim a(3) As Double): read the element into a variant of its type.
-            item.v.vt = element;
-            if (element == VT_BSTR) {
-                BSTR s = nullptr;
-                check(SafeArrayGetElement(sa, idx, &s));
-                item.v.bstrVal = s;
-            } else {
-                check(SafeArrayGetElement(sa, idx, &item.v.llVal));
-            }
+            check(SafeArrayGetElement(sa, idx, &item.v.llVal));
         }
         a.items[k] = from_variant(item.v);
     }
@@ -87,19 +99,20 @@ SAFEARRAY* to_safearray(const ValueArray& a) {
     }
     SAFEARRAY* sa = SafeArrayCreate(VT_VARIANT, static_cast<UINT>(a.bounds.size()), b);
     if (!sa) throw std::bad_alloc();
+    // A new array holds empty variants; each is written in place, in memory order.
+    VARIANT* data = nullptr;
+    if (FAILED(SafeArrayAccessData(sa, reinterpret_cast<void**>(&data)))) {
+        SafeArrayDestroy(sa);
+        throw std::bad_alloc();
+    }
     try {
-        LONG idx[2] = {0, 0};
-        for (size_t k = 0; k < a.items.size(); ++k) {
-            idx[0] = a.bounds[0].lower + static_cast<LONG>(k % a.bounds[0].count);
-            if (a.bounds.size() == 2) idx[1] = a.bounds[1].lower + static_cast<LONG>(k / a.bounds[0].count);
-            ScopedVariant item;
-            to_variant(a.items[k], &item.v);
-            check(SafeArrayPutElement(sa, idx, &item.v));
-        }
+        for (size_t k = 0; k < a.items.size(); ++k) to_variant(a.items[k], &data[k]);
     } catch (...) {
+        SafeArrayUnaccessData(sa);
         SafeArrayDestroy(sa);
         throw;
     }
+    SafeArrayUnaccessData(sa);
     return sa;
 }
 

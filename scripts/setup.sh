@@ -6,7 +6,7 @@ source "$(dirname "$0")/env.sh"
 
 packages=(cmake ninja-build g++ python3 python3-ezdxf
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
-  wine wine64 wine32 xvfb xauth x11-utils locales imagemagick)
+  wine wine64 wine32 xvfb xauth x11-utils locales imagemagick fonts-ipafont-gothic)
 
 missing=()
 for p in "${packages[@]}"; do

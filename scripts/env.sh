@@ -11,10 +11,12 @@ export WINE64=/usr/lib/wine/wine64
 export WINE32=/usr/lib/wine/wine
 
 tav_start_display() {
-  if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && ! [ -e "/tmp/.X11-unix/X${TAV_DISPLAY_NUM}" ]; then
-    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    for _ in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X${TAV_DISPLAY_NUM}" ] && break
+  if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
+    # A server that was killed leaves its lock and socket behind.
+    rm -f "/tmp/.X${TAV_DISPLAY_NUM}-lock" "/tmp/.X11-unix/X${TAV_DISPLAY_NUM}"
+    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+    for _ in $(seq 1 100); do
+      xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break
       sleep 0.1
     done
   fi

@@ -36,6 +36,9 @@ tav_start_wineserver() {
   fi
 }
 
+# The Windows path of a Linux path, through Wine's Z: drive.
+tav_winpath() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
+
 # tav_wine BITS SECONDS PROGRAM ARGS...: runs a Windows program with a time limit.
 tav_wine() {
   local bits="$1" secs="$2"

@@ -8,9 +8,8 @@ bash "$root/scripts/setup.sh" || exit 1
 bash "$root/scripts/build.sh" || exit 1
 tav_start_display
 tav_start_wineserver
-winpath() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
 
-tav_wine 64 120 regsvr32 /s "$(winpath "$root/dist/x64/Tavolin.dll")" >/dev/null 2>&1 \
+tav_wine 64 120 regsvr32 /s "$(tav_winpath "$root/dist/x64/Tavolin.dll")" >/dev/null 2>&1 \
   || { echo "main: registration failed"; exit 1; }
 cadsim_pid=""
 if [ -f "$root/dist/x64/cadsim.exe" ]; then
@@ -22,7 +21,7 @@ status=0
 for script in "$root"/examples/*.vbs; do
   echo "== $(basename "$script")"
   out="$(mktemp)"
-  tav_wine 64 120 cscript //nologo "$(winpath "$script")" >"$out" 2>/dev/null || status=1
+  tav_wine 64 120 cscript //nologo "$(tav_winpath "$script")" >"$out" 2>/dev/null || status=1
   iconv -f CP932 -t UTF-8 "$out" 2>/dev/null || cat "$out"
   rm -f "$out"
 done

@@ -13,13 +13,12 @@ if [ "$bits" = 64 ]; then
 else
   arch=x86; regsvr='c:\windows\syswow64\regsvr32.exe'; cscript='c:\windows\syswow64\cscript.exe'
 fi
-winpath() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
 dist="$root/dist/$arch"
 tools="$root/build/$arch/testbin"
 scratch="$(mktemp -d /tmp/tavolin-e2e-$arch.XXXXXX)"
 tav_start_display
 tav_start_wineserver
-tav_wine "$bits" 120 "$regsvr" /s "$(winpath "$dist/Tavolin.dll")" >"$scratch/regsvr32.log" 2>&1 \
+tav_wine "$bits" 120 "$regsvr" /s "$(tav_winpath "$dist/Tavolin.dll")" >"$scratch/regsvr32.log" 2>&1 \
   || { echo "e2e $arch: registration failed"; exit 1; }
 
 scripts=("$@")
@@ -31,8 +30,8 @@ for script in "${scripts[@]}"; do
   work="$scratch/$name"
   mkdir -p "$work"
   cat "$root/tests/e2e/lib/harness.vbs" "$script" | iconv -f UTF-8 -t CP932 >"$work/$name.vbs"
-  tav_wine "$bits" 300 "$cscript" //nologo "$(winpath "$work/$name.vbs")" \
-    "$(winpath "$tools")" "$(winpath "$dist")" "$(winpath "$work")" >"$work/out.txt" 2>"$work/err.txt"
+  tav_wine "$bits" 300 "$cscript" //nologo "$(tav_winpath "$work/$name.vbs")" \
+    "$(tav_winpath "$tools")" "$(tav_winpath "$dist")" "$(tav_winpath "$work")" >"$work/out.txt" 2>"$work/err.txt"
   rc=$?
   result="$(grep -a '^E2E-RESULT' "$work/out.txt" | tail -1)"
   if [ "$rc" -eq 0 ] && [ -n "$result" ] && echo "$result" | grep -q 'failed=0'; then

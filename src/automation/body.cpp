@@ -1,21 +1,8 @@
 #include "automation/body.h"
 
+#include "core/text.h"
 
 namespace tav {
-namespace {
-
-std::vector<std::u16string> split_at(const std::u16string& text, char16_t sep) {
-    std::vector<std::u16string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = text.find(sep, start);
-        parts.push_back(text.substr(start, at - start));
-        if (at == std::u16string::npos) return parts;
-        start = at + 1;
-    }
-}
-
-}  // namespace
 
 Body::Body() : state_(thread_state()) {
     ClearError();
@@ -29,7 +16,7 @@ Body::Body() : state_(thread_state()) {
     state_.BuilderDialogLoaded = false;
     state_.QuoteChar = u"\"";
     init_pi_constants(state_);
-    DialogCommands = split_at(u"FIND,FILTER,LEADER,MTEXT,QSELECT", u',');
+    DialogCommands = split_text(u"FIND,FILTER,LEADER,MTEXT,QSELECT", u',');
 }
 
 Body::~Body() {

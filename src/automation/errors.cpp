@@ -3,35 +3,11 @@
 #include <new>
 #include <string>
 
+#include "core/text.h"
 #include "core/value_convert.h"
 
 namespace tav {
 namespace {
-
-std::u16string from_utf8(const std::string& s) {
-    std::u16string out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp;
-        size_t len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
-        else if ((c >> 3) == 30) { cp = c & 0x07; len = 4; }
-        else { out += u'?'; ++i; continue; }
-        if (i + len > s.size()) { out += u'?'; break; }
-        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-        i += len;
-    }
-    return out;
-}
 
 std::u16string decimal_text(int64_t n) {
     const std::string s = std::to_string(n);
@@ -62,7 +38,7 @@ void describe_current_exception(int32_t& number, std::u16string& description) no
             throw;
         } catch (const ScriptError& e) {
             number = e.number();
-            description = from_utf8(e.what());
+            description = utf8_to_u16(e.what());
         } catch (const AutomationError& e) {
             number = (static_cast<uint32_t>(e.hresult()) & 0xFFFF0000u) == 0x800A0000u ? (e.hresult() & 0xFFFF)
                                                                                      : e.hresult();
@@ -72,7 +48,7 @@ void describe_current_exception(int32_t& number, std::u16string& description) no
             description = u"メモリが不足しています。";
         } catch (const std::exception& e) {
             number = 51;
-            description = u"内部エラーです。(" + from_utf8(e.what()) + u")";
+            description = u"内部エラーです。(" + utf8_to_u16(e.what()) + u")";
         } catch (...) {
             number = 51;
             description = u"内部エラーです。";

@@ -50,14 +50,18 @@ bool compare_text(const std::string& op_text, const std::string& a, const std::s
 
 }  // namespace
 
-void Engine::cmd_qselect() {
-  dialog_ = DialogKind::qselect;
+DialogResult Engine::run_dialog(DialogKind kind) {
+  dialog_ = kind;
   std::string shown = lines_.empty() ? idle_prompt() : lines_.back();
   Input in;
   do in = ask(Prompt{shown, InputKind::dialog});
   while (in.type != Input::t_dialog);
   dialog_ = DialogKind::none;
-  const DialogResult& r = in.dialog_result;
+  return in.dialog_result;
+}
+
+void Engine::cmd_qselect() {
+  const DialogResult r = run_dialog(DialogKind::qselect);
   if (!r.ok) return;
   std::vector<int> scope;
   if (r.scope_all) {
@@ -114,22 +118,11 @@ int Engine::find_replace_all(const std::string& find, const std::string& replace
 }
 
 void Engine::cmd_find() {
-  dialog_ = DialogKind::find;
-  std::string shown = lines_.empty() ? idle_prompt() : lines_.back();
-  Input in;
-  do in = ask(Prompt{shown, InputKind::dialog});
-  while (in.type != Input::t_dialog);
-  dialog_ = DialogKind::none;
+  run_dialog(DialogKind::find);
 }
 
 void Engine::cmd_filter() {
-  dialog_ = DialogKind::filter;
-  std::string shown = lines_.empty() ? idle_prompt() : lines_.back();
-  Input in;
-  do in = ask(Prompt{shown, InputKind::dialog});
-  while (in.type != Input::t_dialog);
-  dialog_ = DialogKind::none;
-  const DialogResult& r = in.dialog_result;
+  const DialogResult r = run_dialog(DialogKind::filter);
   if (!r.ok) return;
   std::vector<int> hits;
   for (auto& e : model_.entities) {

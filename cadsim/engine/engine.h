@@ -226,6 +226,8 @@ class Engine {
   void cmd_script();
   void cmd_dxfout();
   void cmd_insert();
+  // Shows the dialog of that kind and waits until it is closed.
+  DialogResult run_dialog(DialogKind kind);
   void cmd_qselect();
   void cmd_find();
   void cmd_filter();

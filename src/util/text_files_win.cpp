@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "automation/body.h"
+#include "core/text.h"
 #include "core/value_convert.h"
 #include "host/ansi_win.h"
 
@@ -107,9 +108,7 @@ TextFile& open_file(ThreadState& state, int32_t number) {
 
 bool has_text_extension(const std::u16string& name) {
     if (name.size() < 4) return false;
-    std::u16string ext = name.substr(name.size() - 4);
-    for (auto& c : ext)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    const std::u16string ext = to_upper(std::u16string_view(name).substr(name.size() - 4));
     return ext == u".DXF" || ext == u".TXT";
 }
 

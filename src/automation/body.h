@@ -69,6 +69,10 @@ public:
     bool PostEnterKey(bool WaitPromptChange, int32_t MaxWaitTime, bool TimeOutEnabled, bool CheckButtons);
     void PostCommandText(const std::u16string& text) noexcept;
 
+    // Drafting operations (operations/).
+    // Posts a restore text with acPostCommand and keeps the failure's error state whatever it meets.
+    void PostRestoreCommand(const std::u16string& text) noexcept;
+
     // Per-object fields.
     uint32_t LastPostTime = 0;
     std::vector<std::u16string> DialogCommands;

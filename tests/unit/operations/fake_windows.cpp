@@ -28,7 +28,7 @@ using testing::FakeWindows;
 
 uintptr_t window_from_point(int32_t x, int32_t y) {
     for (const auto& w : FakeWindows::current().windows)
-        if (x >= w.left && x < w.left + w.width && y >= w.top && y < w.top + w.height) return w.handle;
+        if (x >= w.left && x <= w.left + w.width && y >= w.top && y <= w.top + w.height) return w.handle;
     return 0;
 }
 

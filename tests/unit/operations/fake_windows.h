@@ -8,7 +8,7 @@ namespace tav::testing {
 
 struct FakeWindow {
     uintptr_t handle;
-    int32_t left, top, width, height;  // the client area on the screen
+    int32_t left, top, width, height;  // the client area on the screen, right and bottom edges included
 };
 
 struct FakeWindows {

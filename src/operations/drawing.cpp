@@ -79,7 +79,7 @@ bool Body::acRect(double X1, double Y1, double X2, double Y2, RefArg& ByPolyline
         check_number("Y1", Y1);
         check_number("X2", X2);
         check_number("Y2", Y2);
-        const bool polyline = !ByPolyline.omitted() && to_bool(ByPolyline.in);
+        const bool polyline = !ByPolyline.omitted() && to_bool(ByPolyline.current());
         require(acEscapeCommand());
         require(acEscapeCommand());
         if (polyline) {

@@ -30,7 +30,7 @@ std::pair<std::u16string, std::u16string> split_messages(const std::u16string& m
     return {message.substr(0, bar), message.substr(bar + 1)};
 }
 
-double number_of(const RefArg& a) { return to_double(a.current()); }
+double number_of(RefArg& a) { return to_double(a.current()); }
 
 }  // namespace
 

@@ -273,6 +273,8 @@ bool parse_options(const std::vector<std::string>& args, AppOptions& o, std::str
       o.think_ms = static_cast<int>(n);
     } else if (a == "--log") {
       if (!need(i, o.log_path)) return false;
+    } else if (a == "--dump") {
+      if (!need(i, o.dump_path)) return false;
     } else if (a == "--file") {
       if (!need(i, v)) return false;
       o.touch.push_back(v);
@@ -308,6 +310,8 @@ Options:
   --think MS                      the scripted user waits MS milliseconds at a prompt
                                   before answering (default 50)
   --log FILE                      append every input received to FILE as it arrives
+  --dump FILE                     keep FILE holding the model dump (the "dump" request),
+                                  rewritten after every change
   --file PATH                     create PATH (empty) at start if it does not exist
   --drawing-dir DIR               folder of untitled drawings (default the current folder)
   --hidden                        do not show the windows

@@ -52,6 +52,11 @@ void send_key_state(int key, bool down) {
 }
 
 void hold_key(int key, int ms) {
+  if (key == 0) {
+    // A frozen application: its windows answer nothing meanwhile.
+    Sleep(static_cast<DWORD>(ms));
+    return;
+  }
   send_key_state(key, true);
   g_releases.push_back(Release{GetTickCount64() + static_cast<ULONGLONG>(ms), key});
 }

@@ -9,9 +9,13 @@
 
 namespace tav::host_link {
 
+// The answer of a message that the window did not answer within CommandTimeOut (at least
+// one second; no limit when CommandTimeOut is -1): the CAD application is frozen.
+inline constexpr intptr_t kNoAnswer = INTPTR_MIN;
+
 // Sends one command text as a data-copy record (dwData 1) to the main window: UTF-16
 // when the text window is a Unicode window, else the ANSI code page. The answer of
-// the window; 0 means refused.
+// the window; 0 means refused, kNoAnswer no answer in time.
 intptr_t send_command_text(uintptr_t main_window, const std::u16string& text, bool unicode);
 
 // Posts WM_NULL to the window.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "automation/thread_state.h"
 #include "command/host_link.h"
 #include "host/ansi_win.h"
 
@@ -10,6 +11,23 @@ namespace tav::host_link {
 namespace {
 
 HWND hwnd(uintptr_t window) { return reinterpret_cast<HWND>(window); }
+
+// A sent message waits for the window's thread: a frozen application would hold the caller
+// for ever, so each message is limited by CommandTimeOut.
+LRESULT send_bounded(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+    const int32_t limit = thread_state().CommandTimeOut;
+    if (limit < 0) return SendMessageA(window, message, wp, lp);
+    DWORD_PTR answer = 0;
+    const UINT ms = static_cast<UINT>(limit < 1000 ? 1000 : limit);
+    const DWORD start = GetTickCount();
+    SetLastError(0);
+    if (!SendMessageTimeoutA(window, message, wp, lp, SMTO_NORMAL, ms, &answer)) {
+        // Not every system sets the time-out error: the time spent tells as well.
+        const bool timed_out = GetLastError() == ERROR_TIMEOUT || GetTickCount() - start >= ms;
+        return timed_out ? kNoAnswer : 0;
+    }
+    return static_cast<LRESULT>(answer);
+}
 
 }  // namespace
 
@@ -19,7 +37,7 @@ intptr_t send_command_text(uintptr_t main_window, const std::u16string& text, bo
     record.dwData = 1;
     record.cbData = buffer.count;
     record.lpData = const_cast<unsigned char*>(buffer.data.data());
-    return SendMessageA(hwnd(main_window), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
+    return send_bounded(hwnd(main_window), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
 }
 
 void post_null(uintptr_t window) { PostMessageA(hwnd(window), WM_NULL, 0, 0); }
@@ -29,13 +47,13 @@ bool post_enter_key(uintptr_t command_window) {
     return PostMessageA(hwnd(command_window), WM_KEYDOWN, VK_RETURN, enter_key_lparam(scan_code)) != 0;
 }
 
-intptr_t text_length(uintptr_t window) { return SendMessageA(hwnd(window), WM_GETTEXTLENGTH, 0, 0); }
+intptr_t text_length(uintptr_t window) { return send_bounded(hwnd(window), WM_GETTEXTLENGTH, 0, 0); }
 
 intptr_t get_text(uintptr_t window, intptr_t n, std::u16string& text) {
     std::string buffer(static_cast<size_t>(n) + 1, '\0');
     const LRESULT answer =
-        SendMessageA(hwnd(window), WM_GETTEXT, static_cast<WPARAM>(n + 1), reinterpret_cast<LPARAM>(&buffer[0]));
-    if (answer != 0) {
+        send_bounded(hwnd(window), WM_GETTEXT, static_cast<WPARAM>(n + 1), reinterpret_cast<LPARAM>(&buffer[0]));
+    if (answer != 0 && answer != kNoAnswer) {
         buffer.resize(std::strlen(buffer.c_str()));
         text = from_ansi(buffer);
     }

@@ -21,8 +21,8 @@ bool Body::acPostCommand(const std::u16string& AcadCommand) {
         for (size_t i = 0; i < pieces.size(); ++i) {
             if (pieces[i].empty()) continue;
             const HostWindows& w = state().windows;
-            if (host_link::send_command_text(w.Main.Handle, pieces[i], w.TextWindowIsUnicode) == 0)
-                throw OperationFailure{kErrNoHost, {}};
+            const intptr_t answer = host_link::send_command_text(w.Main.Handle, pieces[i], w.TextWindowIsUnicode);
+            if (answer == 0 || answer == host_link::kNoAnswer) throw OperationFailure{kErrNoHost, {}};
             clock.process_messages();
             host_link::post_null(state().windows.Main.Handle);
             clock.process_messages();
@@ -82,7 +82,8 @@ void Body::PostCommandText(const std::u16string& text) noexcept {
     try {
         const HostWindows& w = state().windows;
         if (!w.Main.Handle) return;
-        if (host_link::send_command_text(w.Main.Handle, ExpandCarets(text), w.TextWindowIsUnicode) == 0) return;
+        const intptr_t answer = host_link::send_command_text(w.Main.Handle, ExpandCarets(text), w.TextWindowIsUnicode);
+        if (answer == 0 || answer == host_link::kNoAnswer) return;
         auto& clock = platform::clock();
         clock.process_messages();
         host_link::post_null(state().windows.Main.Handle);

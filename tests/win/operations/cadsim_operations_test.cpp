@@ -288,6 +288,54 @@ TEST_P(Operations, ProductYearAndEdition) {
     EXPECT_EQ(edition.out, Value::text(u"LT"));
 }
 
+// --- pointer tracking --------------------------------------------------------------------------------
+
+TEST_P(Operations, PointerOverTheViewMapsToDrawingCoordinates) {
+    cad.stop();
+    cadsim_client::Options o;
+    o.version_class = GetParam().name;
+    ASSERT_TRUE(cad.start(o));  // shown: the view must be the window under the pointer
+    ASSERT_TRUE(body.Connect(true));
+    HWND view = FindWindowExW(cad.windows().main, nullptr, L"MDIClient", nullptr);
+    view = view ? FindWindowExW(view, nullptr, L"CadsimView", nullptr) : nullptr;
+    ASSERT_NE(view, nullptr);
+    SetWindowPos(cad.windows().main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(view, &client));
+    const double w = client.right, h = client.bottom;
+    POINT origin{0, 0};
+    ClientToScreen(view, &origin);
+
+    VirtualPlatform platform;  // the pointer is placed through the input seam
+    const auto point_at = [&](int px, int py) {
+        platform.input.cursor_x = origin.x + px;
+        platform.input.cursor_y = origin.y + py;
+    };
+    point_at(static_cast<int>(w / 2), static_cast<int>(h / 2));
+    ASSERT_TRUE(body.acStartMousePos()) << error_line();
+    EXPECT_EQ(received(), as_logged({"_SETVAR VIEWSIZE^M", "_SETVAR VIEWCTR^M"}));
+
+    // VIEWSIZE 297 and VIEWCTR 210,148.5: the view is 297 high and w / h times as wide.
+    const double vh = 297, vw = w * vh / h;
+    struct Case {
+        int px, py;
+    } cases[] = {{0, 0}, {static_cast<int>(w) - 1, static_cast<int>(h) - 1}, {10, 20}};
+    for (const Case& c : cases) {
+        point_at(c.px, c.py);
+        RefArg x, y;
+        ASSERT_TRUE(body.acGetMousePos(x, y)) << c.px;
+        EXPECT_NEAR(x.out.raw_double(), vw / w * c.px + (210 - vw / 2), 1e-9) << c.px;
+        EXPECT_NEAR(y.out.raw_double(), vh - vh / h * c.py + (148.5 - vh / 2), 1e-9) << c.py;
+    }
+    // Just beside the view: another window.
+    point_at(origin.x >= 3 ? -3 : static_cast<int>(w) + 3, 5);
+    ASSERT_NE(WindowFromPoint(POINT{platform.input.cursor_x, platform.input.cursor_y}), view);
+    RefArg x, y;
+    EXPECT_FALSE(body.acGetMousePos(x, y));
+    EXPECT_FALSE(x.written);
+    EXPECT_TRUE(received().empty());
+}
+
 // --- the application going away -----------------------------------------------------------------------
 
 TEST_P(Operations, ThePointWaitEndsWhenTheApplicationCloses) {
@@ -302,6 +350,24 @@ TEST_P(Operations, ThePointWaitEndsWhenTheApplicationCloses) {
     const std::u16string trail = body.get_ErrSource();
     EXPECT_EQ(trail.substr(0, 24), u"acGetPoint->acWaitPrompt") << u8(trail);
     EXPECT_EQ(trail.substr(trail.size() - 7), u"Connect") << u8(trail);
+}
+
+TEST_P(Operations, APointWaitEndsWhenTheApplicationFreezes) {
+    VirtualPlatform platform;
+    body.put_CommandTimeOut(1000);  // each message to the application waits at most this long
+    bool queued = false;
+    platform.clock.on_messages = [&] {
+        if (!queued && cad.prompt().find(u8(u"点を指定")) != std::string::npos) queued = cad.queue("hang 6000");
+    };
+    RefArg x, y, z, cancel;
+    // The prompt read that went unanswered for longer than the limit ends the wait with 1002;
+    // without the limit the wait would go on after the application woke up, for a pick that
+    // never comes. (On Windows the read returns at the limit; Wine 8 returns it, with the
+    // time-out error, only once the application answers again.)
+    EXPECT_FALSE(body.acGetPoint(u"", u"", x, y, z, cancel, true));
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(error_line(), error_line(1002, u"acGetPoint->acWaitPrompt->acGetPrompt"));
+    cad.stop(8000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, Operations, ::testing::ValuesIn(kVersionClasses),

@@ -2,6 +2,7 @@
 #include "automation/body.h"
 #include "command/command_members.h"
 #include "command/command_text.h"
+#include "command/host_budget.h"
 #include "command/host_link.h"
 #include "core/text.h"
 #include "platform/platform.h"
@@ -13,11 +14,12 @@ std::u16string Body::ExpandCarets(const std::u16string& text) { return expand_ca
 namespace {
 
 // The worker of acPostEnter. With plain_if_unreadable, a prompt that cannot be read
-// turns the watched Enter into the plain one: before the post it is not watched, after
-// it the wait just ends.
+// (short of a time-out) turns the watched Enter into the plain one: before the post it is
+// not watched, after it the wait just ends.
 bool post_enter_key(Body& body, bool wait_change, int32_t max_wait, bool timeout_enabled, bool check_buttons,
                     bool plain_if_unreadable) {
     return body.run_operation(u"acPostEnter", [&] {
+        const HostBudget budget(body.state(), body.state().CommandTimeOut);
         body.require_connection();
         if (check_buttons && !body.WaitButtonsReleased()) throw InnerFailure{};
         auto read_prompt = [&](std::u16string& prompt) {
@@ -25,7 +27,8 @@ bool post_enter_key(Body& body, bool wait_change, int32_t max_wait, bool timeout
                 prompt = detail::current_prompt(body);
                 return true;
             } catch (const InnerFailure&) {
-                if (!plain_if_unreadable) throw;
+                // A host that did not answer in time has used up the operation's time.
+                if (!plain_if_unreadable || body.error().ErrNumber == kErrorBase + kErrTimeOut) throw;
                 return false;
             }
         };
@@ -57,6 +60,8 @@ bool post_enter_key(Body& body, bool wait_change, int32_t max_wait, bool timeout
 
 bool Body::acPostCommand(const std::u16string& AcadCommand) {
     return run_operation(u"acPostCommand", [&] {
+        // Every piece and the prompt reads between them share one CommandTimeOut.
+        const HostBudget budget(state(), state().CommandTimeOut);
         require_connection();
         // Pieces that the caller separated itself follow each other without the button check.
         const bool check_buttons = AcadCommand.find(u'\0') == std::u16string::npos;
@@ -66,7 +71,8 @@ bool Body::acPostCommand(const std::u16string& AcadCommand) {
         for (size_t i = 0; i < pieces.size(); ++i) {
             if (pieces[i].empty()) continue;
             const HostWindows& w = state().windows;
-            if (host_link::send_command_text(w.Main.Handle, pieces[i], w.TextWindowIsUnicode) == 0)
+            if (host_link::send_command_text(w.Main.Handle, pieces[i], w.TextWindowIsUnicode,
+                                             message_limit(state())) == 0)
                 throw OperationFailure{kErrNoHost, {}};
             clock.process_messages();
             host_link::post_null(state().windows.Main.Handle);
@@ -105,7 +111,10 @@ void Body::PostCommandText(const std::u16string& text) noexcept {
     try {
         const HostWindows& w = state().windows;
         if (!w.Main.Handle) return;
-        if (host_link::send_command_text(w.Main.Handle, ExpandCarets(text), w.TextWindowIsUnicode) == 0) return;
+        const HostBudget budget(state(), state().CommandTimeOut);
+        if (host_link::send_command_text(w.Main.Handle, ExpandCarets(text), w.TextWindowIsUnicode,
+                                         message_limit(state())) == 0)
+            return;
         auto& clock = platform::clock();
         clock.process_messages();
         host_link::post_null(state().windows.Main.Handle);

@@ -2,6 +2,7 @@
 #include "automation/body.h"
 #include "command/command_members.h"
 #include "command/command_text.h"
+#include "command/host_budget.h"
 #include "core/pattern.h"
 #include "core/text.h"
 #include "platform/platform.h"
@@ -20,6 +21,9 @@ bool Body::acWaitPrompt(const std::u16string& PromptList, RefArg& retListIndex, 
         state().TerminateRequested = false;
         auto& clock = platform::clock();
         const uint32_t start = clock.tick_count();
+        // A limited wait bounds its prompt reads by the time it has left; a wait for the
+        // user gives each read a CommandTimeOut of its own.
+        const HostBudget budget(state(), WaitDefaultPrompt ? -1 : state().CommandTimeOut);
         for (;;) {
             const std::u16string prompt = detail::current_prompt(*this);
             const int32_t index = patterns.match(prompt);

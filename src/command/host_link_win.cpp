@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "command/host_link.h"
-#include "host/ansi_win.h"
+#include "platform/ansi.h"
 
 namespace tav::host_link {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "automation/body.h"
 #include "core/text.h"
-#include "host/ansi_win.h"
+#include "platform/ansi.h"
 #include "host/window_text_win.h"
 #include "platform/platform.h"
 

@@ -1,27 +1,34 @@
-#include "host/ansi_win.h"
+#include "platform/ansi.h"
 
 #include <windows.h>
 
-namespace tav {
+#include <climits>
+#include <new>
 
-std::u16string from_ansi(const std::string& bytes) {
+namespace tav::platform {
+
+std::u16string from_ansi(std::string_view bytes) {
     if (bytes.empty()) return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (n <= 0) return {};
+    if (bytes.size() > INT_MAX) throw std::bad_alloc();
+    const int size = static_cast<int>(bytes.size());
+    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+    if (n <= 0) throw std::bad_alloc();
     std::u16string out(static_cast<size_t>(n), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                        reinterpret_cast<wchar_t*>(&out[0]), n);
+    if (MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, reinterpret_cast<wchar_t*>(&out[0]), n) != n)
+        throw std::bad_alloc();
     return out;
 }
 
-std::string to_ansi(const std::u16string& text) {
+std::string to_ansi(std::u16string_view text) {
     if (text.empty()) return {};
+    if (text.size() > INT_MAX / 2) throw std::bad_alloc();
     const auto* w = reinterpret_cast<const wchar_t*>(text.data());
-    const int n = WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return {};
+    const int size = static_cast<int>(text.size());
+    const int n = WideCharToMultiByte(CP_ACP, 0, w, size, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) throw std::bad_alloc();
     std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+    if (WideCharToMultiByte(CP_ACP, 0, w, size, &out[0], n, nullptr, nullptr) != n) throw std::bad_alloc();
     return out;
 }
 
-}  // namespace tav
+}  // namespace tav::platform

@@ -77,6 +77,8 @@ tav_start_wineserver() {
   timeout 60 "$WINE64" cmd /c exit </dev/null >/dev/null 2>&1 || true
   timeout 60 "$WINE64" reg query 'HKCU\Control Panel\Desktop' </dev/null >/dev/null 2>&1 || true
   timeout 60 "$WINE64" rundll32 user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
+  # The first 32-bit program of a prefix pays a cold start of its own.
+  timeout 60 "$WINE32" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 # Waits up to SECONDS for a process to end.

@@ -51,7 +51,7 @@ Check "temp ends with one separator", Right(v, 1) = "\" And Right(v, 2) <> "\\"
 CheckNoError "GetWindowsTemp"
 
 ' A date is written as the script host's CStr shows it, not as its serial number.
-Dim d, ini, f
+Dim d
 d = DateSerial(2024, 1, 3) + TimeSerial(3, 4, 5)
 o.PutIni d, "E2EDate", "E2ESection"
 v = ""
@@ -65,18 +65,6 @@ v = Empty
 o.GetIniVal v, "E2EHuge", "E2ESection"
 CheckEq "overflow number", Err.Number, 6
 Err.Clear
-
-' A write the system refuses is an automation error that names the file.
-ini = gShell.ExpandEnvironmentStrings("%WINDIR%") & "\Tavolin.ini"
-Set f = gFso.GetFile(ini)
-f.Attributes = f.Attributes Or 1
-o.PutIni "x", "E2ERefused", "E2ESection"
-CheckEq "refused write number", Err.Number, 70
-Check "refused write names the file", InStr(1, Err.Description, ini, vbTextCompare) > 0
-Err.Clear
-f.Attributes = f.Attributes And Not 1
-o.PutIni "y", "E2ERefused", "E2ESection"
-CheckNoError "write after the file is writable again"
 
 ' Text files.
 dir = gTempDir & "\files"

@@ -5,7 +5,7 @@
 
 #include "automation/errors.h"
 #include "command/host_link.h"
-#include "host/ansi_win.h"
+#include "platform/ansi.h"
 
 namespace tav::host_link {
 namespace {

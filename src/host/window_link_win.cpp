@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "host/discovery.h"
-#include "host/ansi_win.h"
+#include "platform/ansi.h"
 #include "host/window_link.h"
 #include "host/window_text_win.h"
 

@@ -173,14 +173,30 @@ private:
     };
 };
 
+class CompactArray;
+class ArrayCells;
+
 // A by-reference argument: what the caller passed in, and what the member writes back.
 struct RefArg {
     Value in;            // the caller's current value (Missing when omitted)
     bool written = false;
     Value out;
+    // Large arrays at the COM boundary (core/array_access.h): an output written straight
+    // into the caller's variable, and a caller's array read in place (then `in` is empty).
+    std::shared_ptr<const CompactArray> compact;
+    std::shared_ptr<const ArrayCells> cells;
 
     bool omitted() const { return in.is_missing(); }
-    void set(Value v) { out = std::move(v); written = true; }
+    void set(Value v) {
+        out = std::move(v);
+        compact.reset();
+        written = true;
+    }
+    void set_compact(std::shared_ptr<const CompactArray> a) {
+        out = Value();
+        compact = std::move(a);
+        written = true;
+    }
     // What the argument holds now, from the member's point of view.
     const Value& current() const { return written ? out : in; }
 };

@@ -81,6 +81,8 @@ struct DxfContext {
     FileSystem& files;
     FileNumbers& numbers;
     std::u16string temp_folder;  // ends with the path separator
+    // Extract arrays handed over in their compact form (RefArg::set_compact) rather than as a Value.
+    bool compact_output = false;
 };
 
 // The script host's file errors.

@@ -57,6 +57,14 @@ RET_CONV = {
     "float": "*{0} = static_cast<FLOAT>({1});",
     "VARIANT": "com::to_variant({1}, {0});",
 }
+# By-reference arguments whose old value is not converted to a Value: pure outputs
+# (Output) and arrays read cell by cell in place (Cells).
+REF_MODES = {
+    ("DxfExtract", "retCount"): "Output", ("DxfExtract", "ExtractArray"): "Output",
+    ("DxfExtractGroup", "retCount"): "Output", ("DxfExtractGroup", "ExtractArray"): "Output",
+    ("DxfExtractBlock", "retCount"): "Output", ("DxfExtractBlock", "ExtractArray"): "Output",
+    ("DxfUpdate", "ExtractArray"): "Cells",
+}
 
 
 def split_top(text, sep=","):
@@ -158,7 +166,11 @@ def shim(m):
     call_args = []
     for p in m.args:
         if p.pointer:
-            lines.append("        com::RefBinding ref_%s(%s);" % (p.name, p.name))
+            mode = REF_MODES.get((m.name, p.name))
+            if mode:
+                lines.append("        com::RefBinding ref_%s(%s, com::RefBinding::Mode::%s);" % (p.name, p.name, mode))
+            else:
+                lines.append("        com::RefBinding ref_%s(%s);" % (p.name, p.name))
             call_args.append("ref_%s.arg" % p.name)
         else:
             call_args.append(IN_CONV[p.type].format(p.name))

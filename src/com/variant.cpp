@@ -1,5 +1,7 @@
 #include "com/variant.h"
 
+#include "com/extract_array.h"
+
 #include <new>
 #include <vector>
 
@@ -199,8 +201,18 @@ void to_variant(const Value& value, VARIANT* out) {
     }
 }
 
-RefBinding::RefBinding(VARIANT* target) : target_(target) {
-    arg.in = target ? from_variant(*target) : Value::missing();
+RefBinding::RefBinding(VARIANT* target, Mode mode) : target_(target) {
+    if (!target) {
+        arg.in = Value::missing();
+    } else if (mode == Mode::Output) {
+        const VARIANT* v = target;
+        while (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) v = v->pvarVal;
+        if (v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND) arg.in = Value::missing();
+    } else if (mode == Mode::Cells && (arg.cells = array_cells(*target))) {
+        // in stays empty: the member reads the cells.
+    } else {
+        arg.in = from_variant(*target);
+    }
 }
 
 void RefBinding::commit() {
@@ -208,6 +220,10 @@ void RefBinding::commit() {
     VARIANT* slot = target_;
     while (slot->vt == (VT_BYREF | VT_VARIANT) && slot->pvarVal) slot = slot->pvarVal;
     if (slot->vt == VT_ERROR && slot->scode == DISP_E_PARAMNOTFOUND) return;  // omitted: nowhere to write
+    if (arg.compact) {
+        write_compact_array(*arg.compact, slot);
+        return;
+    }
     ScopedVariant produced;
     to_variant(arg.out, &produced.v);
     if (slot->vt & VT_BYREF) {

@@ -30,7 +30,7 @@ int32_t allocated_rows(int32_t found) { return (found + kRowStep - 1) / kRowStep
 class Extraction {
 public:
     Extraction(const DxfContext& ctx, const GroupItems& items, InputFile& file)
-        : ctx_(ctx), items_(items), in_(file, items.code_limit()) {}
+        : ctx_(ctx), items_(items), in_(file, items.code_limit(), ctx.read_buffer) {}
 
     PairScanner& in() { return in_; }
 
@@ -227,7 +227,7 @@ DxfResult dxf_extract_group(const DxfContext& ctx, RefArg& retCount, RefArg& Ext
     auto work = [&]() -> DxfResult {
         const FileNumber number(ctx.numbers);
         const auto file = ctx.files.open_read(path_or_default(ctx, DxfFullPath));
-        PairScanner in(*file, items.code_limit());
+        PairScanner in(*file, items.code_limit(), ctx.read_buffer);
 
         // Step 1: skip to StartLineNo, noting the line of the last "0" code line.
         // A code line that is no plain number is converted after its value line is read.

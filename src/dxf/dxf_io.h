@@ -85,6 +85,8 @@ struct DxfContext {
     std::u16string temp_folder;  // ends with the path separator
     // Extract arrays handed over in their compact form (RefArg::set_compact) rather than as a Value.
     bool compact_output = false;
+    // Bytes of the read buffer of the extractions (tests make lines longer than it).
+    size_t read_buffer = size_t{1} << 20;
 };
 
 // The script host's file errors.

@@ -145,6 +145,7 @@ void PairScanner::read_code_slow() {
         const bool overlong = overlong_;
         set_code(long_.data(), long_.size(), false);
         overlong_ = overlong;
+        if (overlong) key_ = 0;
         return;
     }
     size_t b = 0, e = line.size();

@@ -30,7 +30,7 @@ public:
     static constexpr size_t kDefaultBuffer = 1 << 20;
     static constexpr uint64_t kZeroKey = (uint64_t{2} << 56) | '0';
 
-    // code_limit: trimmed code lines longer than that are only known to be long.
+    // code_limit (8 or more): trimmed code lines longer than that are only known to be long.
     PairScanner(InputFile& in, size_t code_limit, size_t buffer_size = kDefaultBuffer);
 
     // True when no line is left.
@@ -44,7 +44,7 @@ public:
         while (e > b && buf_[e - 1] == ' ') --e;
         set_code(buf_.get() + b, e - b, true);
     }
-    // The trimmed code line (its first code_limit bytes when overlong()); valid until the next read.
+    // The trimmed code line (when overlong(), no more than a part of it); valid until the next read.
     std::string_view code() const { return code_; }
     bool overlong() const { return overlong_; }
     // pack_key() of the trimmed code line; 0 when it is longer than 7 bytes.

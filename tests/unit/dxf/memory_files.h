@@ -70,7 +70,7 @@ public:
         ++replaced;
     }
     void remove(const std::u16string& path) noexcept override { files.erase(path); }
-    // As on a file system that ignores letter case and takes / for \\, where one spelling names the file.
+    // As on a file system that ignores letter case and takes / for a backslash; one spelling names the file.
     bool same_file(const std::u16string& a, const std::u16string& b) override {
         auto fold = [](std::u16string s) {
             for (char16_t& c : s) {

@@ -42,6 +42,9 @@ Kind kind_of(const Value& tag) {
 
 bool is_empty_text(const Value& v) { return v.is_empty() || (v.is_text() && v.raw_text().empty()); }
 
+// A line cell as a 32-bit integer; empty (also the empty text of a typed String array) is 0.
+int32_t line_number(const Value& v) { return is_empty_text(v) ? 0 : to_int32(v); }
+
 // How a cell is written as a line of its own: text as it is, a number between a blank
 // (or its minus sign) and a trailing blank.
 std::u16string print_form(const Value& v) {
@@ -128,7 +131,7 @@ public:
                 out_.line(own_code_);
                 out_.line(own_value_);
                 for (int32_t i = 1; i <= n; ++i) {
-                    const int32_t k = to_int32(cells_.at(-i, r));
+                    const int32_t k = line_number(cells_.at(-i, r));
                     if (k < 0) {
                         out_.line(detail::encode(codec_, print_form(cells_.at(i, 0))));
                         out_.line(detail::encode(codec_, print_form(cells_.at(i, r))));
@@ -246,7 +249,7 @@ public:
         for (int32_t r = 1; r <= cells_.rows(); ++r) {
             const bool removed = is_empty_text(cells_.at(0, r));
             for (int32_t i = 1; i <= n; ++i) {
-                const int64_t k = to_int32(cells_.at(-i, r));
+                const int64_t k = line_number(cells_.at(-i, r));
                 if (k >= first) actions_.push_back({(k - first) / 2, removed, removed ? Value() : cells_.at(i, r)});
             }
         }

@@ -40,6 +40,7 @@ public:
     void read_code() {
         size_t b, e;
         if (!take(b, e)) return read_code_slow();
+        if (e - b <= 8) return short_code(buf_.get() + b, e - b);
         while (b < e && buf_[b] == ' ') ++b;
         while (e > b && buf_[e - 1] == ' ') --e;
         set_code(buf_.get() + b, e - b, true);
@@ -113,6 +114,35 @@ private:
             x >>= 1;
             ++n;
         }
+        return n;
+#endif
+    }
+    // A code line of up to 8 bytes (the usual "  0", " 10", "100"), trimmed without a loop:
+    // the bytes that are no blank are marked in one word, the first and last mark the code.
+    void short_code(const char* p, size_t len) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);  // the padding behind the data keeps the load in the buffer
+        const uint64_t m = len == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * len)) - 1;
+        w = to_little(w) & m;
+        const uint64_t x = w ^ (0x2020202020202020ull & m);
+        const uint64_t text = (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & 0x8080808080808080ull;
+        overlong_ = false;
+        if (text == 0) {
+            code_ = std::string_view(p, 0);
+            key_ = uint64_t{1} << 56;
+            return;
+        }
+        const unsigned lead = low_bit(text) >> 3;
+        const unsigned n = (high_bit(text) >> 3) - lead + 1;
+        code_ = std::string_view(p + lead, n);
+        key_ = n == 8 ? 0 : ((w >> (8 * lead)) & ((uint64_t{1} << (8 * n)) - 1)) | (static_cast<uint64_t>(n + 1) << 56);
+    }
+    static unsigned high_bit(uint64_t x) {
+#if defined(__GNUC__) || defined(__clang__)
+        return 63u - static_cast<unsigned>(__builtin_clzll(x));
+#else
+        unsigned n = 63;
+        while (!(x >> n)) --n;
         return n;
 #endif
     }

@@ -211,6 +211,17 @@ int main(int argc, char** argv) {
     char label[96];
     std::snprintf(label, sizeof label, "DxfExtract LINE 8|10|20|11|21 (%d rows)", rows);
     row(label, lines_ex, &lines200, "line read");
+    // The same as the COM layer takes it: compact rows, no Value of the array.
+    DxfContext compact = ctx;
+    compact.compact_output = true;
+    std::shared_ptr<const CompactArray> held;
+    const Measure lines_compact = measure(runs, [&] {
+        RefArg count, array;
+        dxf_extract(compact, count, array, u"ENTITIES", u"", u"LINE", u"8|10|20|11|21", u16(big200));
+        held = array.compact;
+    }, [&] { held.reset(); });
+    held.reset();
+    row("the same, compact (as the COM layer takes it)", lines_compact, &lines200, "line read");
     const Measure all12 = measure(1, [&] {
         RefArg count, array;
         dxf_extract(ctx, count, array, u"ENTITIES", u"", u"*", u"5|8|10|20|30|11|21|31|40|1|62|70", u16(big200));

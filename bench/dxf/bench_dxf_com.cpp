@@ -3,10 +3,11 @@
 // the COM boundary (the extract array written into the caller's variant, the array read by the
 // update) is in every figure. One case per process, so that the peak memory is its own.
 //   bench_dxf_com DLL DRAWING CASE [RUNS]
-// CASE: count (the memchr line count of the file, the baseline), scan (ENTITIES matching
+// CASE: count (the memchr line count of the file), read (the reads alone), scan (ENTITIES matching
 // nothing), lines5 (every LINE with 8|10|20|11|21), all12 (every entity with 12 groups),
 // copy (a copy of the file flushed to the disk), update (10 000 changed cells until on the disk).
-// Prints one line: case, best seconds, rows, peak MiB above the start, MiB of the array returned.
+// Prints one line: case, best seconds, rows, peak MiB above the start, MiB of the array returned
+// (its elements and texts), and MiB resident above the start while the script holds it.
 #include <windows.h>
 #include <oleauto.h>
 #include <psapi.h>
@@ -56,7 +57,7 @@ SIZE_T peak_resident() {
 }
 
 // Lines of the file counted the way wc -l counts them: memchr over 1 MiB reads.
-long long count_lines(const wchar_t* path) {
+long long count_lines(const wchar_t* path, bool count = true) {
     HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) return -1;
@@ -64,6 +65,7 @@ long long count_lines(const wchar_t* path) {
     DWORD n = 0;
     long long lines = 0;
     while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) {
+        if (!count) continue;
         const char* p = buf;
         const char* end = buf + n;
         while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))) {
@@ -190,7 +192,7 @@ int wmain(int argc, wchar_t** argv) {
 
     double best = 1e30, array = 0;
     long long rows = 0;
-    SIZE_T start = 0, peak = 0;
+    SIZE_T start = 0, peak = 0, held = 0;
     VARIANT count, result;
     VariantInit(&count);
     VariantInit(&result);
@@ -221,6 +223,8 @@ int wmain(int argc, wchar_t** argv) {
         const double t0 = now_s();
         if (which == L"count") {
             rows = count_lines(drawing.c_str());
+        } else if (which == L"read") {
+            rows = count_lines(drawing.c_str(), false);
         } else if (which == L"copy") {
             ok = copy_flushed(drawing.c_str(), copy.c_str());
         } else if (which == L"update") {
@@ -233,6 +237,8 @@ int wmain(int argc, wchar_t** argv) {
         }
         const double t = now_s() - t0;
         peak = peak_resident();
+        const SIZE_T after = resident();
+        held = after > start ? after - start : 0;
         if (!ok) {
             std::printf("%ls failed\n", which.c_str());
             return 1;
@@ -244,6 +250,7 @@ int wmain(int argc, wchar_t** argv) {
     VariantClear(&result);
     DeleteFileW(copy.c_str());
     DeleteFileW(target.c_str());
-    std::printf("%ls %.4f %lld %.1f %.1f\n", which.c_str(), best, rows, mib(peak > start ? peak - start : 0), array);
+    std::printf("%ls %.4f %lld %.1f %.1f %.1f\n", which.c_str(), best, rows, mib(peak > start ? peak - start : 0), array,
+                mib(held));
     return 0;
 }

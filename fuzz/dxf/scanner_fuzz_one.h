@@ -67,6 +67,30 @@ inline std::string scanner_fuzz_one(const uint8_t* data, size_t size) {
                 ++next;
                 continue;
             }
+            if (step == 3 && (k & 4)) {
+                // Passing over pairs to the next "0" code line.
+                size_t want = next;
+                while (want < lines.size() && trim(lines[want]) != "0") want += 2;
+                bool found = false;
+                try {
+                    found = scanner.seek_zero();
+                } catch (const ScriptError& e) {
+                    if (e.number() != 62 || want <= lines.size()) return "seek_zero failed with " + std::to_string(e.number());
+                    break;
+                }
+                if (want > lines.size()) return "seek_zero passed a code line without a value line";
+                if (found != (want < lines.size())) return "seek_zero found " + std::to_string(found) + " at line " + std::to_string(next + 1);
+                if (!found) {
+                    next = lines.size();
+                    continue;
+                }
+                if (!scanner.zero() || scanner.code() != "0") return "seek_zero stopped on another code";
+                next = want + 1;
+                if (next == lines.size()) break;  // a "0" without its value line: nothing more to read
+                if (scanner.read_value(true) != lines[next]) return "value after seek_zero differs";
+                ++next;
+                continue;
+            }
             scanner.read_code();
             const std::string code = trim(lines[next++]);
             const bool overlong = code.size() > limit;

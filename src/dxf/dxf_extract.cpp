@@ -37,11 +37,8 @@ public:
     // Reads pairs up to a "0" pair whose value is stop (false) or matches name (true, its
     // value in found); the end of the file gives false.
     bool seek(const NameMatcher& name, std::string_view stop, std::string& found) {
-        while (!in_.at_end()) {
-            in_.read_code();
-            const bool zero = in_.zero();
-            const std::string_view value = in_.read_value(zero);
-            if (!zero) continue;
+        while (in_.seek_zero()) {
+            const std::string_view value = in_.read_value(true);
             if (value == stop) return false;
             if (name.matches(ctx_.codec, value)) {
                 found.assign(value.data(), value.size());

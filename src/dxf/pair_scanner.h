@@ -45,6 +45,29 @@ public:
         while (e > b && buf_[e - 1] == ' ') --e;
         set_code(buf_.get() + b, e - b, true);
     }
+    // Reads pairs up to one whose code line is "0" and reads that code line (its value line is
+    // next); false when the input ends first. The pairs passed over are counted.
+    bool seek_zero() {
+        for (;;) {
+            if (at_end()) return false;
+            size_t b, e;
+            if (take(b, e)) {
+                if (e - b <= 8 ? is_zero_code(buf_.get() + b, e - b) : zero_after_trim(b, e)) {
+                    code_ = std::string_view("0", 1);
+                    key_ = kZeroKey;
+                    overlong_ = false;
+                    return true;
+                }
+            } else {
+                read_code_slow();
+                if (zero()) return true;
+            }
+            if (!take(b, e)) read_value_slow(false);
+            counter_ += 2;
+            if (counter_ > INT32_MAX) throw_counter_overflow();
+        }
+    }
+
     // The trimmed code line (when overlong(), no more than a part of it); valid until the next read.
     std::string_view code() const { return code_; }
     bool overlong() const { return overlong_; }
@@ -136,6 +159,19 @@ private:
         const unsigned n = (high_bit(text) >> 3) - lead + 1;
         code_ = std::string_view(p + lead, n);
         key_ = n == 8 ? 0 : ((w >> (8 * lead)) & ((uint64_t{1} << (8 * n)) - 1)) | (static_cast<uint64_t>(n + 1) << 56);
+    }
+    // A line of up to 8 bytes that is "0" between blanks: one byte differs from a blank, by '0' ^ ' '.
+    static bool is_zero_code(const char* p, size_t len) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t m = len == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * len)) - 1;
+        const uint64_t x = (to_little(w) ^ 0x2020202020202020ull) & m;
+        return x != 0 && (x & (x - 1)) == 0 && (low_bit(x) & 7) == 4;
+    }
+    bool zero_after_trim(size_t b, size_t e) const {
+        while (b < e && buf_[b] == ' ') ++b;
+        while (e > b && buf_[e - 1] == ' ') --e;
+        return e - b == 1 && buf_[b] == '0';
     }
     static unsigned high_bit(uint64_t x) {
 #if defined(__GNUC__) || defined(__clang__)

@@ -43,31 +43,48 @@ com_case() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
+# Best of three seconds of wc -l on the drawing: the baseline of every extraction.
+wc_seconds() {
+  local best=""
+  for _ in 1 2 3; do
+    local t0 t1
+    t0=$(date +%s.%N)
+    wc -l "$drawing" >/dev/null
+    t1=$(date +%s.%N)
+    best=$(awk -v a="$t1" -v b="$t0" -v c="$best" 'BEGIN { d = a - b; if (c == "" || d < c) c = d; printf "%.4f", c }')
+  done
+  echo "$best"
+}
+
 echo
 echo "DXF through the DLL, called late-bound as a script calls it ($(du -m "$drawing" | cut -f1) MiB drawing)"
-printf "  %-4s %-52s %9s %9s %11s %9s\n" bits what seconds ratio "peak MiB" "array MiB"
+echo "  ratio: against wc -l on the same file (extractions) or a copy flushed to the disk (update);"
+echo "  peak: resident MiB above the start during the call; held: resident MiB while the array is kept"
+printf "  %-4s %-52s %9s %9s %9s %9s\n" bits what seconds ratio "peak MiB" "held MiB"
+count=$(wc_seconds)
+printf "  %-4s %-52s %9s %9s\n" "" "wc -l of the file" "$count" "1.00x"
 for bits in 64 32; do
   dll="$dll64"
   [ "$bits" = 32 ] && dll="$dll32"
-  read -r _ count _ _ _ <<<"$(com_case "$bits" "$dll" count)"
-  printf "  %-4s %-52s %9s %9s\n" "$bits" "line count of the file (memchr, as wc -l)" "$count" "1.00"
+  read -r _ reads _ _ _ _ <<<"$(com_case "$bits" "$dll" read)"
+  printf "  %-4s %-52s %9s %9s\n" "$bits" "reading the file (ReadFile, 1 MiB at a time)" "$reads" "$(ratio "$reads" "$count")x"
   for which in scan lines5 all12; do
-    read -r name secs rows peak array <<<"$(com_case "$bits" "$dll" "$which")"
+    read -r name secs rows peak array held <<<"$(com_case "$bits" "$dll" "$which")"
     case "$which" in
       scan) what="DxfExtract ENTITIES matching nothing" ;;
       lines5) what="DxfExtract LINE 8|10|20|11|21 ($rows rows)" ;;
       all12) what="DxfExtract * with 12 groups ($rows rows)" ;;
     esac
     if [ "$name" = "$which" ]; then
-      printf "  %-4s %-52s %9s %9s %11s %9s\n" "$bits" "$what" "$secs" "$(ratio "$secs" "$count")x" "$peak" "$array"
+      printf "  %-4s %-52s %9s %9s %9s %9s\n" "$bits" "$what" "$secs" "$(ratio "$secs" "$count")x" "$peak" "$held"
     else
       printf "  %-4s %-52s %9s\n" "$bits" "$what" "failed: $(head -c 200 "$data/bench_dxf_com.err")"
     fi
   done
-  read -r _ copy _ _ _ <<<"$(com_case "$bits" "$dll" copy)"
-  read -r name secs rows peak _ <<<"$(com_case "$bits" "$dll" update)"
-  printf "  %-4s %-52s %9s %9s\n" "$bits" "copy of the file flushed to the disk" "$copy" "1.00"
-  printf "  %-4s %-52s %9s %9s %11s\n" "$bits" "DxfUpdate of $rows cells until on the disk" "$secs" "$(ratio "$secs" "$copy")x" "$peak"
+  read -r _ copy _ _ _ _ <<<"$(com_case "$bits" "$dll" copy)"
+  read -r name secs rows peak _ _ <<<"$(com_case "$bits" "$dll" update)"
+  printf "  %-4s %-52s %9s %9s\n" "$bits" "copy of the file flushed to the disk" "$copy" "1.00x"
+  printf "  %-4s %-52s %9s %9s %9s\n" "$bits" "DxfUpdate of $rows changed cells until on the disk" "$secs" "$(ratio "$secs" "$copy")x" "$peak"
 done
 
 if [ "$native" = 1 ] && [ -x "$root/build/native/bench/bench_dxf" ]; then

@@ -15,24 +15,26 @@ PairScanner::PairScanner(InputFile& in, size_t code_limit, size_t buffer_size)
     std::memset(buf_.get(), 0, kPad);
 }
 
-uint64_t PairScanner::cr_mask(const char* p) {
+PairScanner::Mask PairScanner::cr_mask(const char* p) {
 #ifdef TAV_DXF_SCAN_SSE2
     const __m128i cr = _mm_set1_epi8('\r');
     auto bits = [&](int k) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cr))));
+        return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cr))));
     };
-    return bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
+    Mask m = 0;
+    for (int k = 0; k < static_cast<int>(kBlock / 16); ++k) m |= bits(k) << (16 * k);
+    return m;
 #else
     // Eight bytes at a time: the high bit of each byte that is a CR, gathered into one byte.
-    uint64_t m = 0;
-    for (int k = 0; k < 8; ++k) {
+    Mask m = 0;
+    for (int k = 0; k < static_cast<int>(kBlock / 8); ++k) {
         uint64_t w;
         std::memcpy(&w, p + 8 * k, 8);
         w = to_little(w) ^ 0x0D0D0D0D0D0D0D0Dull;
         const uint64_t nonzero = ((w & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | w;
         const uint64_t zero = ~nonzero & 0x8080808080808080ull;
-        m |= (((zero >> 7) * 0x0102040810204080ull) >> 56) << (8 * k);
+        m |= static_cast<Mask>(((zero >> 7) * 0x0102040810204080ull) >> 56) << (8 * k);
     }
     return m;
 #endif

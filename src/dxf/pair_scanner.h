@@ -1,7 +1,7 @@
 // Group pairs of a byte stream in one forward pass, with the line counter.
 //
 // Lines end at CR LF or at a lone CR; a lone LF belongs to the line. The CRs of the buffer
-// are found 64 bytes at a time as a bit mask and every line is taken in place: no copy and
+// are found a block of 64 bytes (32 on 32-bit machines) at a time as a bit mask and every line is taken in place: no copy and
 // no allocation, except for a line longer than the buffer. A code line is trimmed of blanks
 // and read as a short key where it is read; a value line is looked at only when needed.
 #pragma once
@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "dxf/dxf_io.h"
 
@@ -121,13 +122,28 @@ private:
             if (next_block_ >= end_) return false;
             base_ = next_block_;
             bits_ = cr_mask(buf_.get() + base_);
-            next_block_ += 64;
+            next_block_ += kBlock;
         }
         cr = base_ + low_bit(bits_);
         bits_ &= bits_ - 1;
         return true;
     }
-    static uint64_t cr_mask(const char* p);
+    // A block is as many bytes as a register has bits: 64, or 32 on 32-bit machines.
+    // (TAV_DXF_MASK32 picks the 32-bit form anywhere, for its tests.)
+#ifdef TAV_DXF_MASK32
+    using Mask = uint32_t;
+#else
+    using Mask = std::conditional_t<(sizeof(void*) >= 8), uint64_t, uint32_t>;
+#endif
+    static constexpr size_t kBlock = 8 * sizeof(Mask);
+    static Mask cr_mask(const char* p);
+    static unsigned low_bit(uint32_t x) {
+#if defined(__GNUC__) || defined(__clang__)
+        return static_cast<unsigned>(__builtin_ctz(x));
+#else
+        return low_bit(static_cast<uint64_t>(x));
+#endif
+    }
     static unsigned low_bit(uint64_t x) {
 #if defined(__GNUC__) || defined(__clang__)
         return static_cast<unsigned>(__builtin_ctzll(x));
@@ -224,7 +240,7 @@ private:
     bool input_done_ = false;
     bool skip_lf_ = false;
     // CRs of the block at base_ not consumed yet; blocks from next_block_ on are not scanned.
-    uint64_t bits_ = 0;
+    Mask bits_ = 0;
     size_t base_ = 0;
     size_t next_block_ = 0;
     std::string_view code_;

@@ -75,7 +75,7 @@ for bits in 64 32; do
       lines5) what="DxfExtract LINE 8|10|20|11|21 ($rows rows)" ;;
       all12) what="DxfExtract * with 12 groups ($rows rows)" ;;
     esac
-    if [ "$name" = "$which" ]; then
+    if [ "$name" = "$which" ] && [ "$secs" != failed ]; then
       printf "  %-4s %-52s %9s %9s %9s %9s\n" "$bits" "$what" "$secs" "$(ratio "$secs" "$count")x" "$peak" "$held"
     else
       printf "  %-4s %-52s %9s\n" "$bits" "$what" "failed: $(head -c 200 "$data/bench_dxf_com.err")"
@@ -97,11 +97,15 @@ if [ "$host" = 1 ]; then
   for bits in 64 32; do
     arch=x64
     [ "$bits" = 32 ] && arch=x86
-    for exe in command/bench_prompt host/bench_connect; do
+    for run in "command/bench_prompt" "command/bench_prompt --lines 10000 --runs 101" "host/bench_connect"; do
+      exe="${run%% *}"
+      args=""
+      [ "$run" != "$exe" ] && args="${run#* }"
       [ -f "$root/build/$arch/bench/$exe.exe" ] || continue
       echo
-      echo "$(basename "$exe") ($arch)"
-      tav_wine "$bits" 600 "$root/build/$arch/bench/$exe.exe" </dev/null 2>&1 | tr -d '\r' | sed 's/^/  /'
+      echo "$(basename "$exe") $args ($arch)"
+      # shellcheck disable=SC2086
+      tav_wine "$bits" 600 "$root/build/$arch/bench/$exe.exe" $args </dev/null 2>&1 | tr -d '\r' | sed 's/^/  /'
     done
   done
 fi

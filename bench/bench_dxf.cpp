@@ -2,7 +2,7 @@
 // reading the same file's lines once and of a plain copy.
 //
 // usage: bench_dxf [DATA_DIR] [--ezdxf]
-// DATA_DIR holds big200.dxf (and big50.dxf), made by scripts/bench.sh with tools/gen_dxf.py;
+// DATA_DIR holds big200.dxf (and big50.dxf), made by scripts/bench.sh with the fixtures' gen_dxf.py;
 // scratch files go to DATA_DIR/scratch. The native figures hold the Value form of the array;
 // bench_dxf_com measures the same through the DLL as a script calls it.
 #include <fcntl.h>

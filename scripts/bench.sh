@@ -27,7 +27,7 @@ drawing="$data/big200.dxf"
 mkdir -p "$data"
 if [ ! -s "$drawing" ]; then
   echo "making $drawing (code page 932, CR LF; a few minutes)"
-  /usr/bin/python3 "$root/tools/gen_dxf.py" "$drawing" 22502 >/dev/null || exit 1
+  /usr/bin/python3 "$root/tests/fixtures/dxf/tools/gen_dxf.py" "$drawing" 22502 >/dev/null || exit 1
 fi
 cat "$drawing" >/dev/null  # into the page cache
 tav_start_display

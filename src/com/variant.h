@@ -24,10 +24,7 @@ void to_variant(const Value& value, VARIANT* out);
 // (VT_BYREF | VT_R8 and so on), or as is when the caller passed a variant.
 class RefBinding {
 public:
-    // How the caller's value is read: converted to a Value; not at all (a pure output, whose
-    // old value must neither matter nor cost); or an array read in place (RefArg::cells).
-    enum class Mode : uint8_t { Convert, Output, Cells };
-    explicit RefBinding(VARIANT* target, Mode mode = Mode::Convert);
+    explicit RefBinding(VARIANT* target);
     RefBinding(const RefBinding&) = delete;
     RefBinding& operator=(const RefBinding&) = delete;
     void commit();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -177,14 +178,17 @@ class CompactArray;
 class ArrayCells;
 
 // A by-reference argument: what the caller passed in, and what the member writes back.
+// The caller's value is read only when a member asks for it: most arguments are outputs,
+// and their old contents (an object, a huge array) must neither fail nor cost anything.
 struct RefArg {
-    Value in;            // the caller's current value (Missing when omitted)
+    Value in;            // the caller's value once read (Missing when omitted)
     bool written = false;
     Value out;
-    // Large arrays at the COM boundary (core/array_access.h): an output written straight
-    // into the caller's variable, and a caller's array read in place (then `in` is empty).
+    std::function<Value()> load;  // reads the caller's value; set by the COM boundary
+    // Large arrays at the COM boundary (core/array_access.h): an output written straight into
+    // the caller's variable, and the caller's array read in place (null when it holds none).
     std::shared_ptr<const CompactArray> compact;
-    std::shared_ptr<const ArrayCells> cells;
+    std::function<std::shared_ptr<const ArrayCells>()> load_cells;
 
     bool omitted() const { return in.is_missing(); }
     void set(Value v) {
@@ -197,8 +201,19 @@ struct RefArg {
         compact = std::move(a);
         written = true;
     }
+    // The caller's array, read cell by cell where it is; null when there is none to read so.
+    std::shared_ptr<const ArrayCells> read_cells() const {
+        return !written && load_cells ? load_cells() : nullptr;
+    }
     // What the argument holds now, from the member's point of view.
-    const Value& current() const { return written ? out : in; }
+    const Value& current() {
+        if (!written && load) {
+            auto read = std::move(load);
+            load = nullptr;
+            in = read();
+        }
+        return written ? out : in;
+    }
 };
 
 }  // namespace tav

@@ -80,13 +80,19 @@ public:
     uint32_t LastPostTime = 0;
     std::vector<std::u16string> DialogCommands;
 
-    // Pointer tracking.
-    int32_t mouse_start_x = 0;
-    int32_t mouse_start_y = 0;
-    double mouse_start_view_x = 0;
-    double mouse_start_view_y = 0;
-    double mouse_view_size = 0;
-    bool mouse_tracking = false;
+    // Pointer tracking: the view window and its mapping from the last successful
+    // acStartMousePos (all zero before).
+    struct PointerViewState {
+        uintptr_t view_window = 0;
+        double view_height = 0;
+        double view_width = 0;
+        double centre_x = 0;
+        double centre_y = 0;
+        double client_height = 0;
+        double client_width = 0;
+    } pointer_view;
+    // Reads the view's size and centre into pointer_view for its stored window.
+    bool acRecalcMousePos();
 
 private:
     ThreadState& state_;

@@ -34,16 +34,16 @@ bool Body::acDxfOut(const std::u16string& Message, const std::u16string& SelectS
         const bool whole = to_upper(SelectString) == u"DWG";
         if (!whole) {
             RefArg count, no_cancel;
-            must(acSelect(Message, count, SelectString, locked_too, no_cancel));
+            require(acSelect(Message, count, SelectString, locked_too, no_cancel));
             if (to_int32(count.current()) < 1) throw OperationFailure{kErrCancelled, {}};
         } else {
-            must(acEscapeCommand());
+            require(acEscapeCommand());
             post(*this, u"_SELECT ALL^M^M");
         }
         const std::u16string tail = dxf_option_tail(!whole, VersionString, PrecString);
         wait(*this);
         if (whole && leading_number(variable(*this, u"DWGTITLED")) == 0)
-            must(acSaveAs(GetTempFolder() + time_digits(file_link::local_time()), u""));
+            require(acSaveAs(GetTempFolder() + time_digits(file_link::local_time()), u""));
 
         // The value to put back afterwards: the script's own setting, not always 1.
         const std::u16string saved = trim(variable(*this, u"FILEDIA"));
@@ -73,7 +73,7 @@ bool Body::acDxfIn(const std::u16string& DxfFullPath) {
     return run_operation(u"acDxfIn", [&] {
         require_connection();
         const std::u16string path = dxf_path(*this, DxfFullPath);
-        must(acEscapeCommand());
+        require(acEscapeCommand());
         post(*this, u"_-INSERT^M");
         // The leading "*" inserts the file exploded.
         if (send(*this, u"*" + path + u"^M", u"*挿入位置*") == -1)

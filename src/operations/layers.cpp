@@ -41,7 +41,7 @@ bool Body::acSetCLayer(const std::u16string& LayerName, const Value& LayerColor,
             throw OperationFailure{kErrCommandFailed, detail};
         };
 
-        must(acEscapeCommand());
+        require(acEscapeCommand());
         post(*this, u"_-LAYER S " + LayerName + u"^M");
         const int32_t current = wait(*this, u"ｵﾌﾟｼｮﾝ*|現在層にする*");
         if (current == -1) undo_and_fail(kIdleTooEarly);
@@ -80,7 +80,7 @@ bool Body::acSetCLayer(const std::u16string& LayerName, const Value& LayerColor,
 bool Body::acSaveLayerState() {
     return run_operation(u"acSaveLayerState", [&] {
         require_connection();
-        must(acEscapeCommand());
+        require(acEscapeCommand());
         open_layer_states(*this);
         send(*this, u"S Tavolin^M'GRAPHSCR^M^M", kStateOptions);
 
@@ -96,7 +96,7 @@ bool Body::acSaveLayerState() {
             throw OperationFailure{kErrCommandFailed, u"画層状態ファイル「" + file + u"」を書き出せませんでした。"};
 
         const std::u16string copy = state_file(*this) + u".tmp";
-        must(prFileCopy(file, copy));
+        require(prFileCopy(file, copy));
         file_link::write_text(file, rewrite_layer_state(file_link::read_lines(copy)));
     });
 }
@@ -104,7 +104,7 @@ bool Body::acSaveLayerState() {
 bool Body::acLoadLayerState() {
     return run_operation(u"acLoadLayerState", [&] {
         require_connection();
-        must(acEscapeCommand());
+        require(acEscapeCommand());
         open_layer_states(*this);
         post(*this, u"I " + state_file(*this) + u"^M");
         post(*this, u"R Tavolin^M");
@@ -124,7 +124,7 @@ bool Body::acGetLayerList(RefArg& retLayerCount) {
     retLayerCount.set(Value::int16(0));
     return run_operation(u"acGetLayerList", [&] {
         require_connection();
-        must(acSaveLayerState());
+        require(acSaveLayerState());
         LayerTable = read_layer_table(file_link::read_lines(state_file(*this) + u".las"));
         const auto n = static_cast<int32_t>(LayerTable.size());
         retLayerCount.set(n <= 32767 ? Value::int16(static_cast<int16_t>(n)) : Value::int32(n));

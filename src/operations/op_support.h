@@ -7,14 +7,13 @@
 
 #include "automation/body.h"
 #include "core/value_convert.h"
+#include "operations/operation_shape.h"
 
 namespace tav::ops {
 
-inline void must(bool ok) {
-    if (!ok) throw InnerFailure{};
-}
+using operations::require;
 
-inline void post(Body& body, const std::u16string& text) { must(body.acPostCommand(text)); }
+inline void post(Body& body, const std::u16string& text) { require(body.acPostCommand(text)); }
 
 // The list index that a prompt wait wrote: the pattern's index, or -1 for the idle prompt.
 inline int32_t index_of(const RefArg& index) { return index.written ? to_int32(index.out) : -1; }
@@ -22,28 +21,28 @@ inline int32_t index_of(const RefArg& index) { return index.written ? to_int32(i
 // acSendCommand with the idle prompt ending the wait; the list index.
 inline int32_t send(Body& body, const std::u16string& text, const std::u16string& prompts = u"") {
     RefArg index;
-    must(body.acSendCommand(text, prompts, index, true));
+    require(body.acSendCommand(text, prompts, index, true));
     return index_of(index);
 }
 
 // acWaitPrompt with the idle prompt ending the wait; the list index.
 inline int32_t wait(Body& body, const std::u16string& prompts = u"") {
     RefArg index;
-    must(body.acWaitPrompt(prompts, index, true));
+    require(body.acWaitPrompt(prompts, index, true));
     return index_of(index);
 }
 
 // acSkipPrompt; the list index.
 inline int32_t skip(Body& body, const std::u16string& prompts) {
     RefArg index;
-    must(body.acSkipPrompt(prompts, index));
+    require(body.acSkipPrompt(prompts, index));
     return index_of(index);
 }
 
 // The value of a system variable, as acGetVar reads it with Interrupt false.
 inline std::u16string variable(Body& body, const std::u16string& name) {
     RefArg value;
-    must(body.acGetVar(name, value, false));
+    require(body.acGetVar(name, value, false));
     return value.current().is_text() ? value.current().raw_text() : to_text(value.current());
 }
 

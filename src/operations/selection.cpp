@@ -15,7 +15,7 @@ bool Body::acSelect(const std::u16string& Message, RefArg& retSelCount, const st
         retInStrCancel.set(Value::boolean(false));
         retSelCount.set(Value::int16(0));
         require_connection();
-        must(acEscapeCommand());
+        require(acEscapeCommand());
 
         // The selection command: the change command leaves out objects on locked layers.
         const std::u16string command = CanSelectLockedLayer ? u"_SELECT" : u"_CHANGE";
@@ -72,9 +72,9 @@ bool Body::acSelect(const std::u16string& Message, RefArg& retSelCount, const st
             case Step::Select: {
                 if (!Message.empty()) {
                     status_line = true;
-                    must(acSetVar(u"MODEMACRO", Message));
+                    require(acSetVar(u"MODEMACRO", Message));
                 } else {
-                    must(acEscapeCommand());
+                    require(acEscapeCommand());
                 }
                 step = Step::Count;
                 // Selects the last object and undoes that step: clears what was picked.
@@ -83,11 +83,11 @@ bool Body::acSelect(const std::u16string& Message, RefArg& retSelCount, const st
                 RefArg history;
                 if (CanSelectLockedLayer) {
                     wait(*this);
-                    must(acGetHistory(history, u"_SELECT", retInStrCancel, false));
+                    require(acGetHistory(history, u"_SELECT", retInStrCancel, false));
                     if (to_bool(retInStrCancel.current())) throw OperationFailure{kErrCancelled, {}};
                 } else {
                     if (wait(*this, u"*変更*") == -1) {
-                        must(acGetHistory(history, u"_CHANGE", retInStrCancel, false));
+                        require(acGetHistory(history, u"_CHANGE", retInStrCancel, false));
                         if (to_bool(retInStrCancel.current())) throw OperationFailure{kErrCancelled, {}};
                     }
                     // Leaves the change command before it changes anything.
@@ -100,7 +100,7 @@ bool Body::acSelect(const std::u16string& Message, RefArg& retSelCount, const st
                 // Re-selecting the previous set prints its count and keeps it as the previous set.
                 post(*this, u"_SELECT P^M^M");
                 RefArg history, no_cancel;
-                must(acGetHistory(history, u"_SELECT", no_cancel, false));
+                require(acGetHistory(history, u"_SELECT", no_cancel, false));
                 const std::optional<int32_t> n = selection_count(history.out.raw_text());
                 if (!n) {
                     retSelCount.set(Value::int16(0));

@@ -30,8 +30,8 @@ bool absolute_path(std::u16string_view path) {
     return path.size() >= 2 && (path[0] == u'\\' || path[0] == u'/') && (path[1] == u'\\' || path[1] == u'/');
 }
 
-void check_length(std::u16string_view path) {
-    if (unquoted(path).size() > kMaxPathLength) throw OperationFailure{kErrCommandFailed, kPathTooLong};
+void check_path(std::u16string_view path) {
+    if (auto problem = path_problem(unquoted(path))) throw OperationFailure{kErrCommandFailed, *problem};
 }
 
 // FILEDIA as the file commands leave it: read first, switched off when it is 1, the change
@@ -89,7 +89,7 @@ bool Body::acOpen(const std::u16string& OpenFullPath) {
     int16_t proxy = -1, filedia = -1;
     try {
         require_connection();
-        check_length(OpenFullPath);
+        check_path(OpenFullPath);
         // A drawing that is not there is reported before anything is typed.
         const std::u16string path = unquoted(OpenFullPath);
         if (absolute_path(path) && !file_link::stamp(path).exists &&
@@ -148,7 +148,7 @@ bool Body::acSaveAs(const std::u16string& SaveFullPath, const std::u16string& Sa
     FileDialogs dialogs;
     return file_operation(*this, u"acSaveAs", dialogs, [&] {
         require_connection();
-        check_length(SaveFullPath);
+        check_path(SaveFullPath);
         dialogs.switch_off(*this, u"FILEDIA 0 ");
         if (send(*this, u"SAVEAS ", u"*形式*") == -1) throw OperationFailure{kErrCommandFailed, idle_in(u"SAVEAS")};
         if (send(*this, u"^M", u"*名前*") == -1) throw OperationFailure{kErrCommandFailed, idle_in(u"SAVEAS")};

@@ -16,7 +16,7 @@ namespace {
 std::u16string dxf_path(Body& body, const std::u16string& given) {
     if (given.empty()) return body.GetTempFolder() + u"Tavolin.dxf";
     std::u16string path = unquoted(given);
-    if (path.size() > kMaxPathLength) throw OperationFailure{kErrCommandFailed, kPathTooLong};
+    if (auto problem = path_problem(path)) throw OperationFailure{kErrCommandFailed, *problem};
     return path;
 }
 
@@ -30,6 +30,8 @@ bool Body::acDxfOut(const std::u16string& Message, const std::u16string& SelectS
         require_connection();
         const std::u16string path = dxf_path(*this, DxfFullPath);
         const bool locked_too = CanSelectLockedLayer.omitted() || to_bool(CanSelectLockedLayer.current());
+        operations::check_input_text(*this, "VersionString", VersionString);
+        operations::check_input_text(*this, "PrecString", PrecString);
 
         const bool whole = to_upper(SelectString) == u"DWG";
         if (!whole) {

@@ -29,10 +29,14 @@ bool Body::acSetCLayer(const std::u16string& LayerName, const Value& LayerColor,
     return run_operation(u"acSetCLayer", [&] {
         require_connection();
         // A name the layer command would refuse is reported before anything is typed.
-        if (!valid_layer_name(LayerName))
+        if (!valid_layer_name(ExpandCarets(LayerName)))
             throw OperationFailure{kErrCommandFailed, u"画層名「" + LayerName + u"」は画層名として使用できません。"};
         const std::u16string color = typed_value(LayerColor);
         const std::u16string weight = typed_value(LineWeight);
+        operations::check_input_text(*this, "LayerColor", color);
+        operations::check_input_text(*this, "LineType", LineType);
+        operations::check_input_text(*this, "LineWeight", weight);
+        operations::check_input_text(*this, "PrintOut", PrintOut);
 
         // Ends the undo group begun below and the step before it, and fails with the detail.
         auto undo_and_fail = [&](const std::u16string& detail) {

@@ -20,6 +20,15 @@ std::u16string unquoted(std::u16string_view path) { return replace_text(path, u"
 
 std::u16string quoted_path(std::u16string_view path) { return u"\"" + unquoted(path) + u"\"^M"; }
 
+std::optional<std::u16string> path_problem(std::u16string_view path) {
+    if (path.size() > kMaxPathLength) return std::u16string(kPathTooLong);
+    if (path.find(u'^') != std::u16string_view::npos)
+        return std::u16string(u"ファイルのパスに「^」を含めることはできません。");
+    for (char16_t c : path)
+        if (c < 0x20) return std::u16string(u"ファイルのパスに制御文字を含めることはできません。");
+    return std::nullopt;
+}
+
 std::u16string with_default_extension(std::u16string_view path, std::u16string_view extension) {
     const std::size_t separator = path.find_last_of(u"\\/");
     const std::size_t dot = path.rfind(u'.');
@@ -52,6 +61,8 @@ std::u16string time_digits(const LocalTime& t) {
 bool valid_layer_name(std::u16string_view name) {
     if (name.empty() || name.size() > kMaxLayerNameLength) return false;
     if (name.find_first_of(kRefusedLayerCharacters) != std::u16string_view::npos) return false;
+    for (char16_t c : name)
+        if (c < 0x20) return false;
     auto blank = [](char16_t c) { return c == u' ' || c == u'\u3000' || c == u'\t'; };
     return !blank(name.front()) && !blank(name.back());
 }

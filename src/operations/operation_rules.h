@@ -33,6 +33,10 @@ inline constexpr std::size_t kMaxPathLength = 259;
 // The detail of a path that is longer.
 inline constexpr char16_t kPathTooLong[] = u"ファイルのパスが長すぎます（259文字まで）。";
 
+// Why a path cannot be typed as the script named it, or nothing: longer than the system takes,
+// or holding a caret (caret notation would drop it, naming another file) or a control character.
+std::optional<std::u16string> path_problem(std::u16string_view unquoted_path);
+
 // The path with `extension` appended when its last component has no "." (as the CAD
 // application names the file it writes).
 std::u16string with_default_extension(std::u16string_view path, std::u16string_view extension);
@@ -55,7 +59,7 @@ std::u16string time_digits(const LocalTime& t);
 inline constexpr char16_t kRefusedLayerCharacters[] = u"<>/\\\":;?*|,=`";
 inline constexpr std::size_t kMaxLayerNameLength = 255;
 // True when the CAD application takes the text as a layer name: not empty, not longer
-// than 255 characters, no refused character, no blank at either end.
+// than 255 characters, no refused or control character, no blank at either end.
 bool valid_layer_name(std::u16string_view name);
 
 // The typed value of a colour or lineweight argument: numbers in their general text form.

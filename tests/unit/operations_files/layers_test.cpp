@@ -146,6 +146,15 @@ TEST_F(SetCLayer, ARefusedNameFailsBeforeAnythingIsTyped) {
     EXPECT_TRUE(typed.empty());
 }
 
+TEST_F(SetCLayer, ANameThatCaretNotationWouldCutIsRefusedToo) {
+    say({});
+    EXPECT_FALSE(body.acSetCLayer(u"a^Mb", kNoValue, u"", kNoValue, u"", false));
+    EXPECT_EQ(error_line(), error_line(1004, u"acSetCLayer", u"画層名「a^Mb」は画層名として使用できません。"));
+    EXPECT_FALSE(body.acSetCLayer(u"a", kNoValue, u"HIDDEN^MERASE", kNoValue, u"", false));
+    EXPECT_EQ(body.get_ErrNumber(), kErrorBase + 1099);
+    EXPECT_TRUE(typed.empty());
+}
+
 TEST_F(SetCLayer, ARunningCommandIsCancelledFirst) {
     host.prompt = u"始点を指定: ";
     say({{u"^C^C", kIdle}, {u"_-LAYER S 0^M", kOptions}, {u"^M", kIdle}});

@@ -41,6 +41,15 @@ TEST(FileNames, TheCadApplicationAddsTheExtensionOnlyToANameWithout) {
     EXPECT_EQ(u8(with_default_extension(u"C:\\v1.2\\plan", u".dwg")), "C:\\v1.2\\plan.dwg");
 }
 
+TEST(FileNames, PathsThatCannotBeTypedAsNamed) {
+    EXPECT_FALSE(path_problem(u"C:\\図面 1\\a.dwg"));
+    EXPECT_FALSE(path_problem(u"C:\\" + std::u16string(256, u'x')));  // 259 characters
+    EXPECT_EQ(u8(path_problem(u"C:\\" + std::u16string(257, u'x')).value_or(u"")),
+              "ファイルのパスが長すぎます（259文字まで）。");
+    EXPECT_EQ(u8(path_problem(u"C:\\a^b.dwg").value_or(u"")), "ファイルのパスに「^」を含めることはできません。");
+    EXPECT_EQ(u8(path_problem(u"C:\\a\rb.dwg").value_or(u"")), "ファイルのパスに制御文字を含めることはできません。");
+}
+
 TEST(DxfOptionTail, ObjectsPartOnlyWithASelection) {
     EXPECT_EQ(u8(dxf_option_tail(true, u"", u"16")), "O P  V 2000 16^M");
     EXPECT_EQ(u8(dxf_option_tail(false, u"", u"16")), "V 2000 16^M");
@@ -57,7 +66,7 @@ TEST(LayerNames, TheCharactersTheLayerCommandRefuses) {
     for (const std::u16string name : {u"0", u"壁", u"A-1 柱", u"Layer.2", u"$x#y"})
         EXPECT_TRUE(valid_layer_name(name)) << u8(name);
     for (const std::u16string name : {u"", u"a<b", u"a>b", u"a/b", u"a\\b", u"a\"b", u"a:b", u"a;b", u"a?b", u"a*b",
-                                      u"a|b", u"a,b", u"a=b", u"a`b", u" a", u"a "})
+                                      u"a|b", u"a,b", u"a=b", u"a`b", u" a", u"a ", u"a\rb", u"a\x03"})
         EXPECT_FALSE(valid_layer_name(name)) << u8(name);
     EXPECT_TRUE(valid_layer_name(std::u16string(255, u'L')));
     EXPECT_FALSE(valid_layer_name(std::u16string(256, u'L')));

@@ -15,7 +15,7 @@ protected:
 
 TEST_P(DrawingFiles, SaveAsToANewAndAnExistingFile) {
     const std::u16string path = file(u"平面 図.dwg");
-    ASSERT_TRUE(body.acSaveAs(u"\"" + path + u"\"")) << error_line();
+    ASSERT_TRUE(body.acSaveAs(u"\"" + path + u"\"", u"")) << error_line();
     const Lines first = {"_SETVAR FILEDIA^M", "^C", "FILEDIA 0 ", "SAVEAS ", "^M", q(path), "FILEDIA 1 "};
     EXPECT_EQ(typed(cad), first);
     EXPECT_TRUE(exists(path));
@@ -23,7 +23,7 @@ TEST_P(DrawingFiles, SaveAsToANewAndAnExistingFile) {
     EXPECT_EQ(fact(cad, "file="), "file=" + u8(path) + " titled=1");
 
     ASSERT_TRUE(cad.clear_log());
-    ASSERT_TRUE(body.acSaveAs(path)) << error_line();  // the script named it: replaced
+    ASSERT_TRUE(body.acSaveAs(path, u"")) << error_line();  // the script named it: replaced
     const Lines second = {"_SETVAR FILEDIA^M", "^C", "FILEDIA 0 ", "SAVEAS ", "^M", q(path), "Y ", "FILEDIA 1 "};
     EXPECT_EQ(typed(cad), second);
     EXPECT_TRUE(cad.wait_idle());
@@ -32,7 +32,7 @@ TEST_P(DrawingFiles, SaveAsToANewAndAnExistingFile) {
 TEST_P(DrawingFiles, FileDialogsAlreadyOffAreLeftAlone) {
     ASSERT_TRUE(cad.setup("setvar FILEDIA 0"));
     const std::u16string path = file(u"a.dwg");
-    ASSERT_TRUE(body.acSaveAs(path)) << error_line();
+    ASSERT_TRUE(body.acSaveAs(path, u"")) << error_line();
     EXPECT_EQ(typed(cad), (Lines{"_SETVAR FILEDIA^M", "^C", "SAVEAS ", "^M", q(path)}));
     ASSERT_TRUE(cad.clear_log());
     ASSERT_TRUE(body.acNew()) << error_line();
@@ -48,22 +48,24 @@ TEST_P(DrawingFiles, FileDialogsAlreadyOffAreLeftAlone) {
     EXPECT_EQ(fact(cad, "file="), "file=" + u8(path) + " titled=1");
 }
 
-TEST_P(DrawingFiles, AReadOnlyTargetIsNotReplacedAndFails) {
-    const std::u16string path = file(u"ro.dwg");
+TEST_P(DrawingFiles, ALockedTargetIsNotReplacedAndFails) {
+    const std::u16string path = file(u"locked.dwg");
     write(path, "keep me");
-    SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY);
-    EXPECT_FALSE(body.acSaveAs(path));
+    LockedFile lock(path);
+    ASSERT_NE(lock.h, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(body.acSaveAs(path, u""));
     EXPECT_EQ(error_line(), error_line(1004, u"acSaveAs", u"ファイルの保存に失敗しました。"));
     EXPECT_EQ(typed(cad, 9).back(), "^C^CFILEDIA 1 ");
     EXPECT_TRUE(cad.wait_idle());
     EXPECT_EQ(var("FILEDIA"), "var FILEDIA=1");
+    CloseHandle(lock.h);
+    lock.h = INVALID_HANDLE_VALUE;
     EXPECT_EQ(read(path), "keep me");
-    SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_P(DrawingFiles, APathLongerThanTheSystemTakesTypesNothing) {
     const std::u16string path = file(std::u16string(260, u'x') + u".dwg");
-    EXPECT_FALSE(body.acSaveAs(path));
+    EXPECT_FALSE(body.acSaveAs(path, u""));
     EXPECT_EQ(error_line(), error_line(1004, u"acSaveAs", u"ファイルのパスが長すぎます（259文字まで）。"));
     EXPECT_FALSE(body.acOpen(path));
     EXPECT_EQ(body.get_ErrNumber(), kErrorBase + 1004);
@@ -85,7 +87,7 @@ TEST_P(DrawingFiles, SaveOfAnUntitledDrawingNeverReplacesAnotherFile) {
 
 TEST_P(DrawingFiles, SaveOfATitledDrawingWritesItsOwnFile) {
     const std::u16string path = file(u"own.dwg");
-    ASSERT_TRUE(body.acSaveAs(path)) << error_line();
+    ASSERT_TRUE(body.acSaveAs(path, u"")) << error_line();
     type("LINE 0,0 5,5 ^M");
     ASSERT_TRUE(body.acSave()) << error_line();
     EXPECT_NE(read(path).find("LINE"), std::string::npos);
@@ -107,6 +109,7 @@ TEST_P(DrawingFiles, ScriptWritesTheCommandAndStartsIt) {
     ASSERT_TRUE(cad.queue("select 1"));
     ASSERT_TRUE(cad.queue("point 0,0"));
     ASSERT_TRUE(cad.queue("point 0,10"));
+    ASSERT_TRUE(cad.queue("enter"));
     ASSERT_TRUE(body.acCopy()) << error_line();
     const std::u16string script = file(u"acScript.scr");
     EXPECT_EQ(read(script), "'FILEDIA 1\r\nCOPY\r\n");
@@ -175,17 +178,18 @@ TEST_P(DxfOutput, NothingSelectedTypesNoDxfCommand) {
     for (const std::string& t : typed(cad)) EXPECT_EQ(t.find("DXFOUT"), std::string::npos) << t;
 }
 
-TEST_P(DxfOutput, AReadOnlyTargetFailsWithFileDialogsBack) {
-    const std::u16string path = file(u"ro.dxf");
+TEST_P(DxfOutput, ALockedTargetFailsWithFileDialogsBack) {
+    const std::u16string path = file(u"locked.dxf");
     write(path, "keep me");
-    SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY);
+    LockedFile lock(path);
     ASSERT_TRUE(cad.setup("setvar FILEDIA 0"));
     EXPECT_FALSE(out(u"dwg", path));
     EXPECT_EQ(error_line(), error_line(1004, u"acDxfOut", u"ファイルの保存に失敗しました。"));
     EXPECT_TRUE(cad.wait_idle());
     EXPECT_EQ(var("FILEDIA"), "var FILEDIA=0");  // as the script had it
+    CloseHandle(lock.h);
+    lock.h = INVALID_HANDLE_VALUE;
     EXPECT_EQ(read(path), "keep me");
-    SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, DrawingFiles, ::testing::ValuesIn(kVersionClasses));

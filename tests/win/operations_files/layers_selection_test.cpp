@@ -59,7 +59,7 @@ TEST_P(Layers, ARefusedSettingIsUndoneAndLeavesNoLayer) {
     const Refusal refusals[] = {
         {"color", Value::text(u"purple"), u"", Value::text(u""), "C purple^M", u"色の設定が出来ませんでした。"},
         {"linetype", Value::text(u""), u"NOSUCH", Value::text(u""), "L NOSUCH^M", u"線種の設定が出来ませんでした。"},
-        {"lineweight", Value::text(u""), u"", Value::real(0.3), "LW 0.3^M", u"線の太さの設定が出来ませんでした。"},
+        {"lineweight", Value::text(u""), u"", Value::real(0.33), "LW 0.33^M", u"線の太さの設定が出来ませんでした。"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
@@ -84,7 +84,8 @@ TEST_P(Layers, ARefusedNameTypesNothing) {
 }
 
 TEST_P(Layers, TheLayerTableIsReadFromTheExportedState) {
-    type("-LAYER N B,a,A^MLO A^MOFF B^MLW 0.25^Ma^MP N^MB^MC 3^MA^M^M");
+    // Layer names are one name in any letter case to the CAD application: B, a and C.
+    type("-LAYER N B,a,C^MLO C^MOFF B^MLW 0.25^Ma^MP N^MB^MC 3^MC^M^M");
     RefArg count;
     ASSERT_TRUE(body.acGetLayerList(count)) << error_line();
     EXPECT_EQ(count.out, Value::int16(4));
@@ -95,8 +96,8 @@ TEST_P(Layers, TheLayerTableIsReadFromTheExportedState) {
     };
     // Sorted by character code: digits, capitals, small letters.
     const Row rows[] = {{"0", true, false, false, "7", "Default", "P"},
-                        {"A", true, false, true, "3", "Default", "P"},
                         {"B", false, false, false, "7", "Default", "N"},
+                        {"C", true, false, true, "3", "Default", "P"},
                         {"a", true, false, false, "7", "0.25", "P"}};
     for (int i = 0; i < 4; ++i) {
         RefArg name, visible, frozen, locked, color, ltype, lweight, print_out, style;
@@ -181,7 +182,7 @@ TEST_P(Selection, ASelectionTextWithTheLockedLayerLeftOut) {
     EXPECT_EQ(count.out, Value::int32(2));
     EXPECT_EQ(typed(cad), (Lines{"^C^C_SELECT L  UNDO 1 ", "_CHANGE ALL ", "^C", "_SELECT P^M^M"}));
     EXPECT_EQ(fact(cad, "previous="), "previous=1 2");
-    EXPECT_EQ(facts(cad, "entity ")[0], "entity 1 LINE layer=0 color=BYLAYER ltype=BYLAYER lw=-1 from=0,0,0 to=10,0,0");
+    EXPECT_EQ(facts(cad, "entity ")[0], "entity 1 LINE layer=0 color=BYLAYER ltype=ByLayer lw=-1 from=0,0,0 to=10,0,0");
 }
 
 TEST_P(Selection, ASelectionTextWithTheLockedLayer) {
@@ -226,10 +227,10 @@ constexpr char kLineDxf[] =
 TEST_P(DxfInsert, AFileWithBlanksAndJapaneseInItsPath) {
     CreateDirectoryW(wide(file(u"図面 1")).c_str(), nullptr);
     const std::u16string path = file(u"図面 1\\部品 \"A\".dxf");
-    write(file(u"図面 1\\部品 A.dxf"), std::string(kLineDxf));
+    write(file(u"図面 1\\部品 A.dxf"), ansi(kLineDxf));
     ASSERT_TRUE(body.acDxfIn(path)) << error_line();
     EXPECT_EQ(typed(cad), (Lines{"_-INSERT^M", "*" + u8(file(u"図面 1\\部品 A.dxf")) + "^M", "0,0 1 0^M"}));
-    EXPECT_EQ(fact(cad, "entity "), "entity 1 LINE layer=部品 color=BYLAYER ltype=BYLAYER lw=-1 from=1.5,2,0 to=3,4,0");
+    EXPECT_EQ(fact(cad, "entity "), "entity 1 LINE layer=部品 color=BYLAYER ltype=ByLayer lw=-1 from=1.5,2,0 to=3,4,0");
 }
 
 TEST_P(DxfInsert, MissingAndUnreadableFilesFail) {
@@ -239,6 +240,7 @@ TEST_P(DxfInsert, MissingAndUnreadableFilesFail) {
         EXPECT_EQ(error_line(), error_line(1004, u"acDxfIn", u"ファイルが見つかりませんでした。"));
         EXPECT_TRUE(cad.wait_idle());
     }
+    body.ClearError();
     EXPECT_FALSE(body.acDxfIn(file(std::u16string(270, u'x'))));
     EXPECT_EQ(error_line(), error_line(1004, u"acDxfIn", u"ファイルのパスが長すぎます（259文字まで）。"));
     EXPECT_TRUE(facts(cad, "entity ").empty());

@@ -67,6 +67,15 @@ inline std::string fact(cadsim_client::Cadsim& cad, const std::string& prefix) {
     return all.empty() ? std::string() : all.front();
 }
 
+// A UTF-8 text in the code page the CAD application reads its files in (932).
+inline std::string ansi(const std::string& utf8) {
+    const std::wstring w = cadsim_client::detail::widen(utf8);
+    const int n = WideCharToMultiByte(932, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(932, 0, w.data(), static_cast<int>(w.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
 class OperationsSession : public CadsimSession {
 protected:
     void SetUp() override {
@@ -86,7 +95,8 @@ protected:
         o.hidden = true;
         // The scripted user answers a prompt that has stood a while, not one the library passes.
         o.think_ms = 300;
-        o.args = {L"--drawing-dir", folder_};
+        // The doubled separator keeps the closing quote of the argument a quote.
+        o.args = {L"--drawing-dir", folder_ + L"\\"};
         ASSERT_TRUE(cad.start(o));
         ASSERT_TRUE(body.Connect(false));
         ASSERT_EQ(body.state().AcadVersion, GetParam().acad_version);
@@ -138,6 +148,16 @@ protected:
         WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
         CloseHandle(h);
     }
+    // Holds a file open without sharing, as another program that has it open would.
+    struct LockedFile {
+        HANDLE h;
+        explicit LockedFile(const std::u16string& path)
+            : h(CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+        ~LockedFile() {
+            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        }
+    };
+
     // Types a set-up text in cadsim (not logged) and waits until it is idle again.
     void type(const std::string& text) {
         ASSERT_TRUE(cad.setup("type " + text));

@@ -29,7 +29,9 @@ bool Body::acDxfOut(const std::u16string& Message, const std::u16string& SelectS
     try {
         require_connection();
         const std::u16string path = dxf_path(*this, DxfFullPath);
-        const bool locked_too = CanSelectLockedLayer.omitted() || to_bool(CanSelectLockedLayer.current());
+        // Omitted, the argument is True.
+        const Value& locked_arg = CanSelectLockedLayer.current();
+        const bool locked_too = locked_arg.is_missing() || to_bool(locked_arg);
         operations::check_input_text(*this, "VersionString", VersionString);
         operations::check_input_text(*this, "PrecString", PrecString);
 

@@ -73,4 +73,29 @@ Function GetVar(body, varName)
 End Function
 
 StopCadsim cad
+
+' One object only: the user first catches three, is told so, and then picks one.
+Dim scenario, box, lines, cancelled
+scenario = gTempDir & "\single.txt"
+n = o.fsOpenWrite(scenario)
+o.fsWriteLine n, "select 3"
+o.fsWriteLine n, "select 1"
+o.fsClose n
+Set cad = StartCadsim(o, "--hidden --version-class 2007 --scenario """ & scenario & """")
+CheckEq "second cadsim", o.MainWindowProcessID, cad.ProcessID
+For i = 0 To 2
+    CheckEq "line " & i, o.acSendCommand("_LINE 0," & i & " 10," & i & " ^M"), True
+Next
+box = gTempDir & "\single-box.txt"
+StartTool "boxwatch.exe", """Tavolin"" """ & box & """ 1"
+r = o.acSelect("", count, "sgl", True, cancelled)
+CheckEq "single", r, True
+CheckEq "single count", count, 1
+CheckType "single count", count, "Long"
+CheckEq "not cancelled", cancelled, False
+Check "message shown", WaitForFile(box, 5000)
+lines = Split(ReadUnicodeFile(box), vbCrLf)
+CheckEq "message", lines(0), "単一のオブジェクトを選択して下さい。"
+CheckNoError "single"
+StopCadsim cad
 Finish

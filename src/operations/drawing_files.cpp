@@ -3,7 +3,7 @@
 #include "core/number_text.h"
 #include "core/text.h"
 #include "core/value_convert.h"
-#include "operations/file_link.h"
+#include "operations/drawing_file_link.h"
 #include "operations/op_support.h"
 #include "operations/operation_rules.h"
 
@@ -92,8 +92,8 @@ bool Body::acOpen(const std::u16string& OpenFullPath) {
         check_path(OpenFullPath);
         // A drawing that is not there is reported before anything is typed.
         const std::u16string path = unquoted(OpenFullPath);
-        if (absolute_path(path) && !file_link::stamp(path).exists &&
-            !file_link::stamp(with_default_extension(path, u".dwg")).exists)
+        if (absolute_path(path) && !drawing_file_link::stamp(path).exists &&
+            !drawing_file_link::stamp(with_default_extension(path, u".dwg")).exists)
             throw OperationFailure{kErrCommandFailed, u"ファイルが見つかりませんでした。"};
         proxy = read_setting(*this, u"PROXYNOTICE");
         filedia = read_setting(*this, u"FILEDIA");
@@ -125,7 +125,7 @@ bool Body::acSave() {
             std::u16string target;
             if (acGetDefaultValue(offered)) target = with_default_extension(trim(offered.out.raw_text()), u".dwg");
             const bool checked = absolute_path(target);
-            const file_link::FileStamp before = checked ? file_link::stamp(target) : file_link::FileStamp{};
+            const drawing_file_link::FileStamp before = checked ? drawing_file_link::stamp(target) : drawing_file_link::FileStamp{};
             if (send(*this, u"^M", u"*置き換え*") == 0) {
                 // A titled drawing saves over its own file; the default name of an untitled one
                 // may belong to another drawing, which is never replaced unasked.
@@ -137,7 +137,7 @@ bool Body::acSave() {
                 }
                 send(*this, u"Y ");
             }
-            if (checked && file_link::stamp(target) == before) throw OperationFailure{kErrCommandFailed, kSaveFailed};
+            if (checked && drawing_file_link::stamp(target) == before) throw OperationFailure{kErrCommandFailed, kSaveFailed};
         }
         dialogs.switch_back(*this);
     });
@@ -154,10 +154,10 @@ bool Body::acSaveAs(const std::u16string& SaveFullPath, const std::u16string& Sa
         if (send(*this, u"^M", u"*名前*") == -1) throw OperationFailure{kErrCommandFailed, idle_in(u"SAVEAS")};
         const std::u16string target = with_default_extension(unquoted(SaveFullPath), u".dwg");
         const bool checked = absolute_path(target);
-        const file_link::FileStamp before = checked ? file_link::stamp(target) : file_link::FileStamp{};
+        const drawing_file_link::FileStamp before = checked ? drawing_file_link::stamp(target) : drawing_file_link::FileStamp{};
         if (send(*this, quoted_path(SaveFullPath), u"*置き換え*") == 0) send(*this, u"Y ");
         // A read-only or locked file is not written: that is no success.
-        if (checked && file_link::stamp(target) == before) throw OperationFailure{kErrCommandFailed, kSaveFailed};
+        if (checked && drawing_file_link::stamp(target) == before) throw OperationFailure{kErrCommandFailed, kSaveFailed};
         dialogs.switch_back(*this);
     });
 }
@@ -170,7 +170,7 @@ bool Body::acScript(const std::u16string& AcadCommand) {
         dialogs.switch_off(*this, u"'FILEDIA 0 ");
         const std::u16string script = GetTempFolder() + u"acScript.scr";
         // The script switches the file dialogs back on itself.
-        file_link::write_text(script, (dialogs.saved == 1 ? u"'FILEDIA 1\r\n" : u"") + AcadCommand + u"\r\n");
+        drawing_file_link::write_text(script, (dialogs.saved == 1 ? u"'FILEDIA 1\r\n" : u"") + AcadCommand + u"\r\n");
         if (send(*this, u"'SCRIPT ", u"*入力*") == -1) throw OperationFailure{kErrCommandFailed, idle_in(u"SCRIPT")};
         post(*this, quoted_path(script));
     });

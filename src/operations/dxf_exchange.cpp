@@ -3,7 +3,7 @@
 #include "core/number_text.h"
 #include "core/text.h"
 #include "core/value_convert.h"
-#include "operations/file_link.h"
+#include "operations/drawing_file_link.h"
 #include "operations/op_support.h"
 #include "operations/operation_rules.h"
 
@@ -47,7 +47,7 @@ bool Body::acDxfOut(const std::u16string& Message, const std::u16string& SelectS
         const std::u16string tail = dxf_option_tail(!whole, VersionString, PrecString);
         wait(*this);
         if (whole && leading_number(variable(*this, u"DWGTITLED")) == 0)
-            require(acSaveAs(GetTempFolder() + time_digits(file_link::local_time()), u""));
+            require(acSaveAs(GetTempFolder() + time_digits(drawing_file_link::local_time()), u""));
 
         // The value to put back afterwards: the script's own setting, not always 1.
         const std::u16string saved = trim(variable(*this, u"FILEDIA"));

@@ -2,7 +2,7 @@
 #include "automation/body.h"
 #include "core/text.h"
 #include "core/value_convert.h"
-#include "operations/file_link.h"
+#include "operations/drawing_file_link.h"
 #include "operations/op_support.h"
 #include "operations/operation_rules.h"
 
@@ -89,19 +89,19 @@ bool Body::acSaveLayerState() {
         send(*this, u"S Tavolin^M'GRAPHSCR^M^M", kStateOptions);
 
         const std::u16string file = state_file(*this) + u".las";
-        const file_link::FileStamp before = file_link::stamp(file);
+        const drawing_file_link::FileStamp before = drawing_file_link::stamp(file);
         post(*this, u"EX Tavolin^M");
         post(*this, state_file(*this) + u"^M");
         if (wait(*this, u"*置き換えますか*|ｵﾌﾟｼｮﾝを入力*") == 0) send(*this, u"Y ", kStateOptions);
         post(*this, u"^C^C_-LAYER A D Tavolin^M");
         post(*this, u"^C^C");
         // An export that could not write leaves the old file: its layers are not the drawing's.
-        if (file_link::stamp(file) == before)
+        if (drawing_file_link::stamp(file) == before)
             throw OperationFailure{kErrCommandFailed, u"画層状態ファイル「" + file + u"」を書き出せませんでした。"};
 
         const std::u16string copy = state_file(*this) + u".tmp";
         require(prFileCopy(file, copy));
-        file_link::write_text(file, rewrite_layer_state(file_link::read_lines(copy)));
+        drawing_file_link::write_text(file, rewrite_layer_state(drawing_file_link::read_lines(copy)));
     });
 }
 
@@ -129,7 +129,7 @@ bool Body::acGetLayerList(RefArg& retLayerCount) {
     return run_operation(u"acGetLayerList", [&] {
         require_connection();
         require(acSaveLayerState());
-        LayerTable = read_layer_table(file_link::read_lines(state_file(*this) + u".las"));
+        LayerTable = read_layer_table(drawing_file_link::read_lines(state_file(*this) + u".las"));
         const auto n = static_cast<int32_t>(LayerTable.size());
         retLayerCount.set(n <= 32767 ? Value::int16(static_cast<int16_t>(n)) : Value::int32(n));
     });
@@ -157,7 +157,7 @@ bool Body::GetLayerInfo(int32_t LayerIndex, RefArg& LayerName, RefArg& LayerVisi
 }
 
 bool Body::prFileCopy(const std::u16string& source, const std::u16string& target) {
-    return run_operation(u"prFileCopy", [&] { file_link::copy_file(source, target); });
+    return run_operation(u"prFileCopy", [&] { drawing_file_link::copy_file(source, target); });
 }
 
 }  // namespace tav

@@ -1,6 +1,7 @@
 // Drawing files, scripts and DXF output against a scripted CAD application: the texts per
 // branch, FILEDIA and PROXYNOTICE put back, and no file replaced that the script did not name.
 #include "operations_fixture.h"
+#include "platform/file_errors.h"
 
 namespace tav::testing {
 namespace {
@@ -191,7 +192,7 @@ TEST_F(Files, AScriptFileThatCannotBeWrittenFails) {
     say(read_var("FILEDIA", "1") + std::vector<Line>{{u"'FILEDIA 0 ", kIdle}, {u"^C^CFILEDIA 1 ", kIdle}});
     EXPECT_FALSE(body.acScript(u"COPY"));
     EXPECT_EQ(body.get_ErrNumber(), kErrorBase + 1099);
-    EXPECT_EQ(u8(body.get_ErrDetail()), "[VbErrNo.70]書き込みできません。");
+    EXPECT_EQ(u8(body.get_ErrDetail()), std::string("[VbErrNo.70]") + platform::file_error_description(70));
     EXPECT_EQ(u8(body.get_ErrSource()), "acScript");
     EXPECT_EQ(typed, expected());
 }

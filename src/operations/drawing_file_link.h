@@ -9,7 +9,7 @@
 
 #include "operations/operation_rules.h"
 
-namespace tav::file_link {
+namespace tav::drawing_file_link {
 
 // What tells whether a file was written: it exists, its last write time and size.
 struct FileStamp {
@@ -36,4 +36,4 @@ void copy_file(const std::u16string& source, const std::u16string& target);
 // The current local date and time.
 ops::LocalTime local_time();
 
-}  // namespace tav::file_link
+}  // namespace tav::drawing_file_link

@@ -195,6 +195,12 @@ TEST_F(Files, AScriptFileThatCannotBeWrittenFails) {
     EXPECT_EQ(u8(body.get_ErrDetail()), std::string("[VbErrNo.70]") + platform::file_error_description(70));
     EXPECT_EQ(u8(body.get_ErrSource()), "acScript");
     EXPECT_EQ(typed, expected());
+
+    // acCopy adds nothing of its own: the failure is acScript's.
+    body.ClearError();
+    say(read_var("FILEDIA", "0"));
+    EXPECT_FALSE(body.acCopy());
+    EXPECT_EQ(u8(body.get_ErrSource()), "acScript");
 }
 
 TEST_F(Files, AFileDialogSettingThatIsNoNumber) {

@@ -128,6 +128,29 @@ TEST_F(Select, ACancelledChangeSelectionFailsBeforeTheCount) {
     EXPECT_EQ(typed, expected());
 }
 
+TEST_F(Select, TheMessageStandsInTheStatusLineWhileTheUserSelects) {
+    say({{u"_SETVAR MODEMACRO^M", u"MODEMACRO の新しい値を入力 <\"\">: "},
+         {u"壁を選択^M", kIdle},
+         {u"^C^C_SELECT L  UNDO 1 ", kIdle},
+         {u"_SELECT W ", kIdle, u"コマンド: _SELECT W\r\n認識された数: 2\r\n"},
+         count_line(2),
+         {u"_SETVAR MODEMACRO^M.^M", kIdle}});
+    ASSERT_TRUE(select(u"W ", true, u"壁を選択")) << error_line();
+    EXPECT_EQ(typed, expected());
+    EXPECT_EQ(count.out, Value::int32(2));
+}
+
+TEST_F(Select, TheMessageIsClearedWhenTheUserCancels) {
+    say({{u"_SETVAR MODEMACRO^M", u"MODEMACRO の新しい値を入力 <\"\">: "},
+         {u"壁を選択^M", kIdle},
+         {u"^C^C_SELECT L  UNDO 1 ", kIdle},
+         {u"_SELECT W ", kIdle, u"コマンド: _SELECT W\r\n*キャンセル*\r\n"},
+         {u"^C^C_SETVAR MODEMACRO^M.^M", kIdle}});
+    EXPECT_FALSE(select(u"W ", true, u"壁を選択"));
+    EXPECT_EQ(error_line(), error_line(1000, u"acSelect"));
+    EXPECT_EQ(typed, expected());
+}
+
 TEST_F(Select, TheConnectionCheckComesFirst) {
     host.connected = false;
     say({});

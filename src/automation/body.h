@@ -12,6 +12,19 @@
 
 namespace tav {
 
+// One layer of the table that acGetLayerList reads from the layer-state file.
+struct LayerInfo {
+    std::u16string Name;
+    bool Visible = false;
+    bool Freezed = false;
+    bool Locked = false;
+    std::u16string Color;
+    std::u16string LType;
+    std::u16string LWeight;
+    std::u16string PrintOut;
+    std::u16string PrintStyle;
+};
+
 class Body {
 public:
     Body();
@@ -75,6 +88,12 @@ public:
     // Drafting operations (operations/).
     // Posts a restore text with acPostCommand and keeps the failure's error state whatever it meets.
     void PostRestoreCommand(const std::u16string& text) noexcept;
+
+    // Selection, layers, drawing files and DXF exchange (operations/).
+    // Copies a file; a failure sets 1099 and adds "prFileCopy" to the trail.
+    bool prFileCopy(const std::u16string& source, const std::u16string& target);
+    // The layers of the last acGetLayerList, sorted by name (the script's indices 1 to N).
+    std::vector<LayerInfo> LayerTable;
 
     // Per-object fields.
     uint32_t LastPostTime = 0;

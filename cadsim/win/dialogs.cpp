@@ -18,10 +18,17 @@ constexpr UINT kFinish = WM_APP + 1;
 struct DialogState {
   DialogKind kind = DialogKind::none;
   FilterIds ids{};
-  std::vector<std::string> filters;
+  std::vector<std::string> filters, shown;
   DialogResult result;
+  int object_type_id = 1002, properties_id = 1009;  // the visible one of each pair
 };
 DialogState g_state;
+
+// The filter list outlives the dialog: it opens again with the last filter applied.
+struct FilterLine {
+  std::string entry, shown;
+};
+std::vector<FilterLine> g_filter_lines;
 
 std::string loc(const std::string& s) { return app().engine->loc(s); }
 
@@ -84,7 +91,7 @@ std::vector<std::string> localised(const std::vector<std::string>& items) {
 
 // Shows the value control that belongs to the selected property, hides the others.
 void show_value_control(HWND dlg) {
-  HWND list = GetDlgItem(dlg, 1009);
+  HWND list = GetDlgItem(dlg, g_state.properties_id);
   LRESULT sel = SendMessageW(list, LB_GETCURSEL, 0, 0);
   int want = kQselectValueControl[sel == LB_ERR ? 0 : std::min<LRESULT>(sel, 4)];
   for (int id = 1019; id <= 1028; ++id)
@@ -97,14 +104,22 @@ void build_qselect(HWND d) {
   if (!app().engine->picked().empty()) scope.push_back("現在の選択");
   label(d, "適用先:", 10, 10, 110);
   combo(d, 1001, 130, 10, 220, scope, false, true);
+  // Of the two object-type boxes and the two property lists one is shown: the first in the
+  // 2000 and 2007 classes, the second in the 2004 class.
+  const bool second = app().engine->version() == VersionClass::v2004;
+  g_state.object_type_id = second ? 1003 : 1002;
+  g_state.properties_id = second ? 1011 : 1009;
   label(d, loc("オブジェクト タイプ:"), 10, 40, 110);
-  combo(d, 1002, 130, 40, 220, localised(kDialogObjectTypes), false, true);
-  combo(d, 1003, 130, 40, 220, localised(kDialogObjectTypes), false, false);
+  combo(d, 1002, 130, 40, 220, localised(kDialogObjectTypes), false, !second);
+  combo(d, 1003, 130, 40, 220, localised(kDialogObjectTypes), false, second);
   label(d, loc("プロパティ:"), 10, 70, 110);
-  HWND props = control(d, L"LISTBOX", "", WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP, 130, 70, 220, 90, 1009);
-  for (auto& p : kQselectProperties) SendMessageW(props, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(loc(p)).c_str()));
-  SendMessageW(props, LB_SETCURSEL, 0, 0);
-  control(d, L"LISTBOX", "", WS_BORDER, 130, 70, 220, 90, 1011);
+  for (int id : {1009, 1011}) {
+    HWND props = control(d, L"LISTBOX", "",
+                         (id == g_state.properties_id ? WS_VISIBLE : 0) | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP,
+                         130, 70, 220, 90, id);
+    for (auto& p : kQselectProperties) SendMessageW(props, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(loc(p)).c_str()));
+    SendMessageW(props, LB_SETCURSEL, 0, 0);
+  }
   label(d, "演算子:", 10, 170, 110);
   combo(d, 1010, 130, 170, 220, localised(kQselectOperators), false, true);
   label(d, "値:", 10, 200, 110);
@@ -158,7 +173,13 @@ void build_filter(HWND d) {
   }
   control(d, L"BUTTON", "リストに追加", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 10, 240, 120, 26, ids.add);
   HWND clear = control(d, L"BUTTON", "リスト解除", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 140, 240, 120, 26, ids.clear);
-  EnableWindow(clear, FALSE);
+  HWND list = GetDlgItem(d, ids.list);
+  for (auto& line : g_filter_lines) {
+    g_state.filters.push_back(line.entry);
+    g_state.shown.push_back(line.shown);
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(line.shown).c_str()));
+  }
+  EnableWindow(clear, g_filter_lines.empty() ? FALSE : TRUE);
   control(d, L"BUTTON", "適用", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 250, 280, 85, 26, ids.apply);
   control(d, L"BUTTON", loc("キャンセル"), WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 345, 280, 85, 26, 2);
 }
@@ -171,12 +192,12 @@ void finish_later(HWND d, bool ok) {
 void command(HWND d, int id, int code) {
   switch (g_state.kind) {
     case DialogKind::qselect:
-      if (id == 1009 && code == LBN_SELCHANGE) show_value_control(d);
+      if (id == g_state.properties_id && code == LBN_SELCHANGE) show_value_control(d);
       if (id == 1 && code == BN_CLICKED) {
         DialogResult& r = g_state.result;
         r.scope_all = combo_text(d, 1001) == "図面全体";
-        r.object_type = combo_text(d, 1002);
-        r.property = list_text(d, 1009);
+        r.object_type = combo_text(d, g_state.object_type_id);
+        r.property = list_text(d, g_state.properties_id);
         r.op = combo_text(d, 1010);
         for (int v = 1019; v <= 1028; ++v) {
           HWND c = GetDlgItem(d, v);
@@ -212,16 +233,21 @@ void command(HWND d, int id, int code) {
           if (!value.empty()) shown += std::string("  ") + axes[i] + " " + op + " " + value;
         }
         g_state.filters.push_back(entry);
+        g_state.shown.push_back(shown);
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(shown).c_str()));
         EnableWindow(GetDlgItem(d, ids.clear), TRUE);
       }
       if (id == ids.clear && code == BN_CLICKED) {
         SendMessageW(list, LB_RESETCONTENT, 0, 0);
         g_state.filters.clear();
+        g_state.shown.clear();
         EnableWindow(GetDlgItem(d, ids.clear), FALSE);
       }
       if (id == ids.apply && code == BN_CLICKED) {
         g_state.result.filters = g_state.filters;
+        g_filter_lines.clear();
+        for (size_t i = 0; i < g_state.filters.size() && i < g_state.shown.size(); ++i)
+          g_filter_lines.push_back({g_state.filters[i], g_state.shown[i]});
         finish_later(d, true);
       }
       if (id == 2 && code == BN_CLICKED) finish_later(d, false);
@@ -283,6 +309,8 @@ HWND create_command_dialog(DialogKind kind) {
   if (kind == DialogKind::find) build_find(d);
   if (kind == DialogKind::filter) build_filter(d);
   SetWindowTextW(d, widen(title).c_str());
+  // Modal to the main window, as the application's own dialogs are.
+  EnableWindow(app().main, FALSE);
   ShowWindow(d, SW_SHOW);
   SetForegroundWindow(d);
   return d;
@@ -290,6 +318,8 @@ HWND create_command_dialog(DialogKind kind) {
 
 void destroy_command_dialog() {
   App& a = app();
+  // The owner is enabled first, so that it takes the activation back.
+  if (a.main) EnableWindow(a.main, TRUE);
   if (a.dialog) DestroyWindow(a.dialog);
   a.dialog = nullptr;
   a.dialog_kind = DialogKind::none;

@@ -184,8 +184,18 @@ void build_filter(HWND d) {
   control(d, L"BUTTON", loc("キャンセル"), WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 345, 280, 85, 26, 2);
 }
 
-void finish_later(HWND d, bool ok) {
+// The dialog ends at once, as a modal dialog does: the command goes on before the click returns,
+// so that what is typed next reaches the command line. The window itself goes once the click
+// has returned (or sooner, when the next dialog opens).
+void finish(HWND d, bool ok) {
+  App& a = app();
+  if (a.dialog != d || a.dialog_closing) return;
+  a.dialog_closing = true;
   g_state.result.ok = ok;
+  SetWindowTextW(d, L"");
+  EnableWindow(a.main, TRUE);
+  ShowWindow(d, SW_HIDE);
+  a.engine->finish_dialog(g_state.result);
   PostMessageW(d, kFinish, 0, 0);
 }
 
@@ -205,9 +215,9 @@ void command(HWND d, int id, int code) {
         }
         r.exclude = IsDlgButtonChecked(d, 1014) == BST_CHECKED;
         r.append = IsDlgButtonChecked(d, 1036) == BST_CHECKED;
-        finish_later(d, true);
+        finish(d, true);
       }
-      if (id == 2 && code == BN_CLICKED) finish_later(d, false);
+      if (id == 2 && code == BN_CLICKED) finish(d, false);
       break;
     case DialogKind::find:
       if (id == 1007 && code == BN_CLICKED) {
@@ -216,7 +226,7 @@ void command(HWND d, int id, int code) {
                        widen(loc("文字列の置換を終了、" + std::to_string(n) + " 個のオブジェクトを置換しました。")).c_str());
         app().refresh();
       }
-      if ((id == 1 || id == 2) && code == BN_CLICKED) finish_later(d, true);
+      if ((id == 1 || id == 2) && code == BN_CLICKED) finish(d, true);
       break;
     case DialogKind::filter: {
       const FilterIds& ids = g_state.ids;
@@ -248,9 +258,9 @@ void command(HWND d, int id, int code) {
         g_filter_lines.clear();
         for (size_t i = 0; i < g_state.filters.size() && i < g_state.shown.size(); ++i)
           g_filter_lines.push_back({g_state.filters[i], g_state.shown[i]});
-        finish_later(d, true);
+        finish(d, true);
       }
-      if (id == 2 && code == BN_CLICKED) finish_later(d, false);
+      if (id == 2 && code == BN_CLICKED) finish(d, false);
       break;
     }
     default: break;
@@ -260,9 +270,8 @@ void command(HWND d, int id, int code) {
 LRESULT CALLBACK dialog_proc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND: command(d, LOWORD(wp), HIWORD(wp)); return 0;
-    case WM_CLOSE: finish_later(d, false); return 0;
+    case WM_CLOSE: finish(d, false); return 0;
     case kFinish:
-      app().engine->finish_dialog(g_state.result);
       app().refresh();
       return 0;
   }
@@ -322,6 +331,7 @@ void destroy_command_dialog() {
   if (a.main) EnableWindow(a.main, TRUE);
   if (a.dialog) DestroyWindow(a.dialog);
   a.dialog = nullptr;
+  a.dialog_closing = false;
   a.dialog_kind = DialogKind::none;
   g_state = DialogState{};
 }

@@ -102,27 +102,27 @@ void build_qselect(HWND d) {
   const Model& m = app().engine->model();
   std::vector<std::string> scope{"図面全体"};
   if (!app().engine->picked().empty()) scope.push_back("現在の選択");
-  label(d, "適用先:", 10, 10, 110);
-  combo(d, 1001, 130, 10, 220, scope, false, true);
+  label(d, "適用先:", 10, 10, 120);
+  combo(d, 1001, 140, 10, 220, scope, false, true);
   // Of the two object-type boxes and the two property lists one is shown: the first in the
   // 2000 and 2007 classes, the second in the 2004 class.
   const bool second = app().engine->version() == VersionClass::v2004;
   g_state.object_type_id = second ? 1003 : 1002;
   g_state.properties_id = second ? 1011 : 1009;
-  label(d, loc("オブジェクト タイプ:"), 10, 40, 110);
-  combo(d, 1002, 130, 40, 220, localised(kDialogObjectTypes), false, !second);
-  combo(d, 1003, 130, 40, 220, localised(kDialogObjectTypes), false, second);
-  label(d, loc("プロパティ:"), 10, 70, 110);
+  label(d, loc("オブジェクト タイプ:"), 10, 40, 120);
+  combo(d, 1002, 140, 40, 220, localised(kDialogObjectTypes), false, !second);
+  combo(d, 1003, 140, 40, 220, localised(kDialogObjectTypes), false, second);
+  label(d, loc("プロパティ:"), 10, 70, 120);
   for (int id : {1009, 1011}) {
     HWND props = control(d, L"LISTBOX", "",
                          (id == g_state.properties_id ? WS_VISIBLE : 0) | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP,
-                         130, 70, 220, 90, id);
+                         140, 70, 220, 90, id);
     for (auto& p : kQselectProperties) SendMessageW(props, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(loc(p)).c_str()));
     SendMessageW(props, LB_SETCURSEL, 0, 0);
   }
-  label(d, "演算子:", 10, 170, 110);
-  combo(d, 1010, 130, 170, 220, localised(kQselectOperators), false, true);
-  label(d, "値:", 10, 200, 110);
+  label(d, "演算子:", 10, 170, 120);
+  combo(d, 1010, 140, 170, 220, localised(kQselectOperators), false, true);
+  label(d, "値:", 10, 200, 120);
   std::vector<std::string> colors{"ByLayer", "ByBlock", "1", "2", "3", "4", "5", "6", "7"};
   std::vector<std::string> layers, ltypes{"ByLayer", "ByBlock", "Continuous"};
   for (auto& l : m.layers) {
@@ -131,13 +131,13 @@ void build_qselect(HWND d) {
   }
   std::vector<std::string> weights{"ByLayer", "ByBlock", "既定", "0.00", "0.05", "0.09", "0.13", "0.15", "0.18",
                                    "0.20",    "0.25",    "0.30", "0.35", "0.40", "0.50", "0.70", "1.00", "2.11"};
-  combo(d, 1019, 130, 200, 220, colors, false, false);
-  combo(d, 1020, 130, 200, 220, layers, false, false);
-  combo(d, 1021, 130, 200, 220, ltypes, false, false);
-  combo(d, 1022, 130, 200, 220, weights, false, false);
-  combo(d, 1023, 130, 200, 220, {}, false, false);
-  control(d, L"EDIT", "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 130, 200, 220, 22, 1024);
-  for (int id = 1025; id <= 1028; ++id) combo(d, id, 130, 200, 220, {}, false, false);
+  combo(d, 1019, 140, 200, 220, colors, false, false);
+  combo(d, 1020, 140, 200, 220, layers, false, false);
+  combo(d, 1021, 140, 200, 220, ltypes, false, false);
+  combo(d, 1022, 140, 200, 220, weights, false, false);
+  combo(d, 1023, 140, 200, 220, {}, false, false);
+  control(d, L"EDIT", "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 140, 200, 220, 22, 1024);
+  for (int id = 1025; id <= 1028; ++id) combo(d, id, 140, 200, 220, {}, false, false);
   show_value_control(d);
   control(d, L"BUTTON", "新しい選択セットに含める", WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP, 10, 235, 340, 20, 1013);
   control(d, L"BUTTON", "新しい選択セットから除外する", WS_VISIBLE | BS_AUTORADIOBUTTON, 10, 258, 340, 20, 1014);

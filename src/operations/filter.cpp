@@ -61,7 +61,8 @@ bool Body::acFilter(const std::u16string& ObjectType, const std::u16string& Eval
             dialog = FindDialogWindow(ids.title);
             if (dialog == 0) detail::dialog_step_failed(u"FILTERダイアログの検索に失敗しました。");
         }
-        if (!dialog_link::activate(*this, dialog, state().CommandTimeOut)) throw OperationFailure{kErrCommandFailed, {}};
+        if (!dialog_link::activate(*this, dialog, state().CommandTimeOut))
+            throw OperationFailure{kErrCommandFailed, std::u16string()};
         clock.sleep(50);
 
         // A dialog that was open already keeps its list: several calls build one filter.

@@ -526,6 +526,12 @@ TEST_P(FilterTest, EachFailingStepReportsItsDetailAndLeavesTheDialog) {
     EXPECT_FALSE(body.acFilter(u"", u"", u"", u"", u"", u"", u"", true));
     EXPECT_EQ(error_line(), error_line(kErrCommandFailed, u"acFilter", u"FILTERダイアログの検索に失敗しました。"));
     EXPECT_EQ(body.get_CommandTimeOut(), 100);
+    // An open dialog that cannot be brought to the front: 1004 without a detail, the last
+    // failure's detail not left behind (its trail is, as every trail that no success cleared).
+    build();
+    dialogs.activation_succeeds = false;
+    EXPECT_FALSE(body.acFilter(u"", u"", u"", u"", u"", u"", u"", true));
+    EXPECT_EQ(error_line(), error_line(kErrCommandFailed, u"acFilter->acFilter", u""));
 }
 
 TEST_P(FilterTest, AnUnexpectedFailureReachesTheCaller) {

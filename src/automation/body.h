@@ -88,8 +88,6 @@ public:
     int32_t GetListCount(uintptr_t dialog, int32_t id);
     static std::u16string WidenKatakana(const std::u16string& text);
     bool ReadReplaceCount(uintptr_t dialog, int32_t& count);
-    // When the dialog in hand was found: its messages are bounded by CommandTimeOut from then.
-    uint32_t dialog_found_at = 0;
 
     // Per-object fields.
     uint32_t LastPostTime = 0;

@@ -1,5 +1,6 @@
 // Selection filter: lines added to the CAD application's object selection filter dialog.
 #include "automation/body.h"
+#include "command/host_budget.h"
 #include "operations/host_dialog.h"
 #include "operations/host_dialog_link.h"
 #include "platform/platform.h"
@@ -61,6 +62,8 @@ bool Body::acFilter(const std::u16string& ObjectType, const std::u16string& Eval
             dialog = FindDialogWindow(ids.title);
             if (dialog == 0) detail::dialog_step_failed(u"FILTERダイアログの検索に失敗しました。");
         }
+        // Every message to the dialog waits at most the time left of CommandTimeOut.
+        const HostBudget budget(state(), state().CommandTimeOut);
         if (!dialog_link::activate(*this, dialog, state().CommandTimeOut))
             throw OperationFailure{kErrCommandFailed, std::u16string()};
         clock.sleep(50);

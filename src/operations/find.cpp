@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "automation/body.h"
+#include "command/host_budget.h"
 #include "core/number_text.h"
 #include "operations/host_dialog.h"
 #include "operations/host_dialog_link.h"
@@ -43,6 +44,8 @@ bool Body::acFind(RefArg& retFindCount, const std::u16string& FindString, const 
 
         const uintptr_t dialog = FindDialogWindow(u"文字の検索/置換|検索と置換");
         if (dialog == 0) detail::dialog_step_failed(u"FINDダイアログの検索に失敗しました。");
+        // Every message to the dialog waits at most the time left of CommandTimeOut.
+        const HostBudget budget(state(), state().CommandTimeOut);
         if (!dialog_link::activate(*this, dialog, state().CommandTimeOut))
             detail::dialog_step_failed(u"FINDダイアログのアクティブ化に失敗しました。");
         clock.sleep(50);

@@ -2,6 +2,7 @@
 #include "operations/host_dialog.h"
 
 #include "automation/body.h"
+#include "command/host_budget.h"
 #include "core/text.h"
 #include "operations/host_dialog_link.h"
 #include "platform/platform.h"
@@ -18,18 +19,14 @@ uintptr_t as_wparam(int32_t v) { return static_cast<uintptr_t>(static_cast<intpt
 
 }  // namespace
 
-int32_t detail::dialog_message_bound(int32_t command_timeout, uint32_t found_at, uint32_t now) {
-    if (command_timeout < 0) return -1;
-    const int64_t left = static_cast<int64_t>(command_timeout) - static_cast<int64_t>(now - found_at);
-    return left > kMinimumMessageBound ? static_cast<int32_t>(left) : kMinimumMessageBound;
+int32_t detail::dialog_message_bound(Body& body) {
+    const uint32_t limit = message_limit(body.state());
+    return limit == kNoMessageLimit ? -1 : static_cast<int32_t>(limit);
 }
 
 namespace {
 
-int32_t bound(Body& body) {
-    return detail::dialog_message_bound(body.state().CommandTimeOut, body.dialog_found_at,
-                                        platform::clock().tick_count());
-}
+int32_t bound(Body& body) { return detail::dialog_message_bound(body); }
 
 // The answer of a bounded message, or nothing when the dialog did not answer in time.
 std::optional<intptr_t> send(Body& body, uintptr_t window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -51,10 +48,7 @@ uintptr_t Body::FindDialogWindow(const std::u16string& titles) {
         // Only the CAD application's own windows: a window of another program may bear the same title.
         const HostWindowInfo& main = state().windows.Main;
         for (const std::u16string& title : list) {
-            if (const uintptr_t found = link::find_top_window(title, main.ProcessID)) {
-                dialog_found_at = clock.tick_count();
-                return found;
-            }
+            if (const uintptr_t found = link::find_top_window(title, main.ProcessID)) return found;
         }
         const int32_t limit = state().CommandTimeOut;
         if (limit >= 0 && platform::tick_reached(clock.tick_count(), deadline)) return 0;

@@ -13,13 +13,9 @@ constexpr int32_t kFindStatusText = 1028;
 
 namespace detail {
 
-// Shortest wait for one answer of a dialog, so that a dialog found at the end of the time
-// can still be operated.
-constexpr int32_t kMinimumMessageBound = 1000;
-
-// How long one message to a dialog may wait for its answer: what is left of the time-out
-// since the dialog was found, at least kMinimumMessageBound; -1 (no limit) for a negative time-out.
-int32_t dialog_message_bound(int32_t command_timeout, uint32_t found_at, uint32_t now);
+// How long the next message to a dialog may wait for its answer: what is left of the
+// running operation's bound (command/host_budget.h), or -1 without one.
+int32_t dialog_message_bound(Body& body);
 
 // The replacement count in the find dialog's status text: the number after the tenth
 // character when that one is a comma ("," or "、"), else after the ninth, up to "個".

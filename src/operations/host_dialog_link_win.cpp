@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "automation/body.h"
-#include "host/ansi_win.h"
+#include "platform/ansi.h"
 #include "operations/host_dialog_link.h"
 
 #ifndef SMTO_ERRORONEXIT

@@ -1,5 +1,6 @@
 // Quick select: the CAD application's quick-select dialog filled in and applied.
 #include "automation/body.h"
+#include "command/host_budget.h"
 #include "core/number_text.h"
 #include "operations/host_dialog.h"
 #include "operations/host_dialog_link.h"
@@ -58,76 +59,84 @@ bool Body::acQSelect(RefArg& retSelCount, bool ScopeAll, const std::u16string& O
             property = WidenKatakana(property);
         }
         if (dialog == 0) fail(u"QSELECTダイアログの検索に失敗しました。");
-        if (!dialog_link::activate(*this, dialog, state().CommandTimeOut)) fail(u"QSELECTダイアログのアクティブ化に失敗しました。");
-        clock.sleep(kSettle);
+        {
+            // Every message to the dialog waits at most the time left of CommandTimeOut.
+            const HostBudget budget(state(), state().CommandTimeOut);
+            if (!dialog_link::activate(*this, dialog, state().CommandTimeOut))
+                fail(u"QSELECTダイアログのアクティブ化に失敗しました。");
+            clock.sleep(kSettle);
 
-        if (!SetDialogCheck(dialog, kAppend, CheckBoxValue ? 1 : 0))
-            fail(u"「現在の選択セットに追加」チェックボックスの設定に失敗しました。");
-        clock.sleep(kSettle);
-        if (OptionButtonIndex != 0) {
-            if (!ClickDialogButton(dialog, kExclude, true))
-                fail(u"「新しい選択セットから除外する」オプションの選択に失敗しました。");
-        } else if (!ClickDialogButton(dialog, kInclude, true)) {
-            fail(u"「新しい選択セットに含める」オプションの選択に失敗しました。");
-        }
+            if (!SetDialogCheck(dialog, kAppend, CheckBoxValue ? 1 : 0))
+                fail(u"「現在の選択セットに追加」チェックボックスの設定に失敗しました。");
+            clock.sleep(kSettle);
+            if (OptionButtonIndex != 0) {
+                if (!ClickDialogButton(dialog, kExclude, true))
+                    fail(u"「新しい選択セットから除外する」オプションの選択に失敗しました。");
+            } else if (!ClickDialogButton(dialog, kInclude, true)) {
+                fail(u"「新しい選択セットに含める」オプションの選択に失敗しました。");
+            }
 
-        if (!CheckBoxValue) {
-            int32_t count = -1;
-            if (!SelectDialogItem(false, dialog, kScope, scope, false, count)) {
-                // One item only: there is no current selection to apply the filter to.
-                if (!ScopeAll && count == 1) {
-                    if (!ClickDialogButton(dialog, kCancel, true)) fail(u"「キャンセル」ボタンのクリックに失敗しました。");
-                    retSelCount.set(Value::int16(0));
-                    ClearError();
-                    return true;
+            if (!CheckBoxValue) {
+                int32_t count = -1;
+                if (!SelectDialogItem(false, dialog, kScope, scope, false, count)) {
+                    // One item only: there is no current selection to apply the filter to.
+                    if (!ScopeAll && count == 1) {
+                        if (!ClickDialogButton(dialog, kCancel, true)) fail(u"「キャンセル」ボタンのクリックに失敗しました。");
+                        retSelCount.set(Value::int16(0));
+                        ClearError();
+                        return true;
+                    }
+                    fail(u"「適用先」に該当する項目がありませんでした。");
                 }
-                fail(u"「適用先」に該当する項目がありませんでした。");
+                clock.sleep(kSettle);
             }
-            clock.sleep(kSettle);
-        }
 
-        int32_t count = -1;
-        if (!object_type.empty()) {
-            const int32_t id = detail::control_visible(*this, dialog, kObjectType) ? kObjectType : kObjectTypeOther;
-            if (!SelectDialogItem(false, dialog, id, object_type, false, count))
-                fail(u"「オブジェクトタイプ」に該当する項目がありませんでした。");
-            clock.sleep(kSettle);
-        }
-        if (!property.empty()) {
-            const int32_t id = detail::control_visible(*this, dialog, kProperties) ? kProperties : kPropertiesOther;
-            if (!SelectDialogItem(true, dialog, id, property, false, count))
-                fail(u"「プロパティ」に該当する項目がありませんでした。");
-            clock.sleep(kSettle);
-        }
-        if (!Eval.empty() && !SelectDialogItem(false, dialog, kOperator, Eval, false, count))
-            fail(u"「演算子」に該当する項目がありませんでした。");
-
-        clock.sleep(kSettle);
-        error().ErrDetail = u"「値」の記入に失敗しました。";
-        if (!Value_.empty()) {
-            // The property chose the value control: the one visible now.
-            clock.process_messages();
-            int32_t id = 0;
-            for (int32_t candidate = kFirstValue; candidate <= kLastValue && id == 0; ++candidate)
-                if (detail::control_visible(*this, dialog, candidate)) id = candidate;
-            if (id == 0) throw OperationFailure{kErrCommandFailed, {}};
-            if (id == kValueEdit) {
-                if (!SetDialogText(dialog, kValueEdit, Value_, false)) throw OperationFailure{kErrCommandFailed, {}};
-            } else if (!SelectDialogItem(false, dialog, id, Value_, true, count)) {
-                fail(u"「値」に該当する項目がありませんでした。");
+            int32_t count = -1;
+            if (!object_type.empty()) {
+                const int32_t id = detail::control_visible(*this, dialog, kObjectType) ? kObjectType : kObjectTypeOther;
+                if (!SelectDialogItem(false, dialog, id, object_type, false, count))
+                    fail(u"「オブジェクトタイプ」に該当する項目がありませんでした。");
+                clock.sleep(kSettle);
             }
-        }
+            if (!property.empty()) {
+                const int32_t id = detail::control_visible(*this, dialog, kProperties) ? kProperties : kPropertiesOther;
+                if (!SelectDialogItem(true, dialog, id, property, false, count))
+                    fail(u"「プロパティ」に該当する項目がありませんでした。");
+                clock.sleep(kSettle);
+            }
+            if (!Eval.empty() && !SelectDialogItem(false, dialog, kOperator, Eval, false, count))
+                fail(u"「演算子」に該当する項目がありませんでした。");
 
-        // The filled dialog stays on screen for the script's author.
-        if (DebugMode) fail(u"DebugMode引数にTrueが指定されています。");
-        if (!ClickDialogButton(dialog, kOk, true)) fail(u"「OK」ボタンクリック失敗");
+            clock.sleep(kSettle);
+            error().ErrDetail = u"「値」の記入に失敗しました。";
+            if (!Value_.empty()) {
+                // The property chose the value control: the one visible now.
+                clock.process_messages();
+                int32_t id = 0;
+                for (int32_t candidate = kFirstValue; candidate <= kLastValue && id == 0; ++candidate)
+                    if (detail::control_visible(*this, dialog, candidate)) id = candidate;
+                if (id == 0) throw OperationFailure{kErrCommandFailed, {}};
+                if (id == kValueEdit) {
+                    if (!SetDialogText(dialog, kValueEdit, Value_, false)) throw OperationFailure{kErrCommandFailed, {}};
+                } else if (!SelectDialogItem(false, dialog, id, Value_, true, count)) {
+                    fail(u"「値」に該当する項目がありませんでした。");
+                }
+            }
+
+            // The filled dialog stays on screen for the script's author.
+            if (DebugMode) fail(u"DebugMode引数にTrueが指定されています。");
+            if (!ClickDialogButton(dialog, kOk, true)) fail(u"「OK」ボタンクリック失敗");
+        }
 
         RefArg none;
         if (!acWaitPrompt(u"", none, true)) throw InnerFailure{};
         RefArg history;
         RefArg cancelled;
         if (!acGetHistory(history, u"_QSELECT", cancelled, false)) throw InnerFailure{};
-        retSelCount.set(Value::real(leading_number(history.out.raw_text())));
+        // The count opens the line after the echo: line breaks before it are skipped too.
+        const std::u16string& after = history.out.raw_text();
+        const size_t first = after.find_first_not_of(u" \t\r\n");
+        retSelCount.set(Value::real(first == std::u16string::npos ? 0 : leading_number(after.substr(first))));
         ClearError();
         return true;
     } catch (const OperationFailure& f) {

@@ -380,6 +380,26 @@ TEST_F(FindTest, NoDialogAndAReplaceTextTheDialogRefuses) {
     EXPECT_TRUE(open(dialog));
 }
 
+TEST_F(FindTest, AFrozenDialogEndsTheCallAfterCommandTimeOut) {
+    serve(u"検索と置換", u"x");
+    body.state().CommandTimeOut = 3000;
+    on_command_enter = [this](const std::u16string&) {
+        dialog = dialogs.add_window(u"検索と置換");
+        dialogs.add(dialog, 1001, ControlKind::DropDown);
+        dialogs.frozen = true;
+    };
+    uint32_t found_at = 0;
+    platform.clock.on_messages = [&] {
+        platform.clock.now += 1;
+        if (!found_at && dialog) found_at = platform.clock.now;
+    };
+    EXPECT_FALSE(body.acFind(count, u"a", u"b"));
+    EXPECT_EQ(error_line(), error_line(kErrCommandFailed, u"acFind", u"検索文字列の記入に失敗しました。"));
+    // The text waited what was left of the time-out after the dialog was found.
+    EXPECT_LE(platform.clock.now - found_at, 3100u);
+    EXPECT_GE(platform.clock.now - found_at, 2800u);
+}
+
 TEST_F(FindTest, AnUnexpectedFailureReachesTheCaller) {
     serve(u"検索と置換", u"x");
     dialogs.throw_on_send = true;

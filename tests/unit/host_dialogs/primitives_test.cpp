@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
+#include "command/host_budget.h"
 #include "fake_dialogs.h"
 #include "operations/host_dialog.h"
 #include "operations/host_dialog_link.h"
@@ -319,31 +320,24 @@ TEST_F(DialogTest, GetListCountCountsTheListOrAnswersMinusOne) {
 
 // ---------------------------------------------------------------------------- message bounds
 
-TEST_F(DialogTest, MessagesWaitForAnswersAtMostTheTimeLeftSinceTheDialogWasFound) {
+TEST_F(DialogTest, MessagesWaitForAnswersAtMostTheTimeLeftOfTheOperation) {
     const uintptr_t d = dialogs.add_window(u"検索と置換");
     dialogs.add(d, 1001, ControlKind::DropDown);
-    body.state().CommandTimeOut = 5000;
-    ASSERT_EQ(body.FindDialogWindow(u"検索と置換"), d);
-    platform.clock.now += 1500;
-    EXPECT_TRUE(body.SetDialogText(d, 1001, u"a", false));
-    EXPECT_EQ(dialogs.traffic.at(0).bound, 3500);
-    // Near the end of the time every answer still gets a second.
-    platform.clock.now += 3300;
-    dialogs.traffic.clear();
-    EXPECT_TRUE(body.SetDialogText(d, 1001, u"a", false));
-    EXPECT_EQ(dialogs.traffic.at(0).bound, detail::kMinimumMessageBound);
-    body.state().CommandTimeOut = -1;
-    dialogs.traffic.clear();
+    // Without a running operation's bound a message waits until the dialog answers.
     EXPECT_TRUE(body.SetDialogText(d, 1001, u"a", false));
     EXPECT_EQ(dialogs.traffic.at(0).bound, -1);
-
-    // A dialog that does not answer makes the primitive fail after the bound.
-    body.state().CommandTimeOut = 2000;
-    ASSERT_EQ(body.FindDialogWindow(u"検索と置換"), d);
-    dialogs.frozen = true;
-    mark();
-    EXPECT_FALSE(body.SetDialogText(d, 1001, u"a", false));
-    EXPECT_LT(elapsed(), 2100u);
+    {
+        const HostBudget budget(body.state(), 5000);
+        platform.clock.now += 1500;
+        dialogs.traffic.clear();
+        EXPECT_TRUE(body.SetDialogText(d, 1001, u"a", false));
+        EXPECT_EQ(dialogs.traffic.at(0).bound, 3500);
+        // Near the end of the time every answer still gets a second.
+        platform.clock.now += 3300;
+        dialogs.traffic.clear();
+        EXPECT_TRUE(body.SetDialogText(d, 1001, u"a", false));
+        EXPECT_EQ(dialogs.traffic.at(0).bound, 1000);
+    }
 }
 
 }  // namespace

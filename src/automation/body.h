@@ -95,6 +95,19 @@ public:
     // The layers of the last acGetLayerList, sorted by name (the script's indices 1 to N).
     std::vector<LayerInfo> LayerTable;
 
+    // Host dialogs (operations/host_dialog*).
+    uintptr_t FindDialogWindow(const std::u16string& titles);
+    uintptr_t GetDialogItem(uintptr_t dialog, int32_t id);
+    bool ClickDialogButton(uintptr_t dialog, int32_t id, bool WaitEnabled);
+    bool SetDialogCheck(uintptr_t dialog, int32_t id, int32_t check_state);
+    bool SetDialogText(uintptr_t dialog, int32_t id, const std::u16string& text, bool EditNotify);
+    // count receives the control's item count, -1 when the control is missing.
+    bool SelectDialogItem(bool IsList, uintptr_t dialog, int32_t id, const std::u16string& text, bool Exact,
+                          int32_t& count);
+    int32_t GetListCount(uintptr_t dialog, int32_t id);
+    static std::u16string WidenKatakana(const std::u16string& text);
+    bool ReadReplaceCount(uintptr_t dialog, int32_t& count);
+
     // Per-object fields.
     uint32_t LastPostTime = 0;
     std::vector<std::u16string> DialogCommands;

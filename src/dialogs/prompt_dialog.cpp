@@ -201,7 +201,7 @@ void PromptDialog::show() {
         ~Forget() { request.DialogLoaded = false; }
     } forget{request_};
     load();
-    window_.run_modal(*this);
+    window_.run_modal();
 }
 
 void PromptDialog::load() {
@@ -220,7 +220,7 @@ void PromptDialog::load() {
     } else {
         c.text = request_.DefaultValue;
     }
-    window_.create(c);
+    window_.create(c, *this);
 
     // Position: the stored one, or the screen's centre; on a screen either way.
     const TwipSize outer = window_.outer_size();
@@ -240,6 +240,7 @@ void PromptDialog::load() {
         remembered_owner_ = window_.owner();
         window_.set_owner(main);
         window_.activate(main, 0);
+        if (unloaded_) return;  // the user answered while messages were processed
         window_.set_timer(PromptTimer::CheckAcad, d::kCheckAcadInterval, true);
     } else {
         remembered_owner_.reset();
@@ -247,6 +248,7 @@ void PromptDialog::load() {
     }
     window_.show();
     window_.activate(window_.handle(), 0);
+    if (unloaded_) return;
     window_.set_timer(PromptTimer::SetFocus, d::kSetFocusInterval, true);
 }
 

@@ -167,8 +167,9 @@ public:
         std::vector<std::u16string> items;   // the list's items
         int32_t selected = -1;
     };
-    // Creates the form hidden, with its controls in place.
-    virtual void create(const Content& content) = 0;
+    // Creates the form hidden, with its controls in place; its events go to `events` from
+    // now on, also while messages are processed before the modal loop.
+    virtual void create(const Content& content, PromptEvents& events) = 0;
     virtual uintptr_t handle() = 0;
     virtual TwipPoint position() = 0;
     virtual void move_to(TwipPoint position) = 0;
@@ -183,9 +184,9 @@ public:
     virtual std::u16string entry_text() = 0;
     virtual int32_t selected_item() = 0;  // -1 when none
     virtual std::u16string item_text(int32_t index) = 0;
-    // Processes messages until the form is closed; events arrive meanwhile. An exception
-    // of an event handler closes the form and is rethrown here.
-    virtual void run_modal(PromptEvents& events) = 0;
+    // Processes messages until the form is closed. An exception of an event handler closes
+    // the form and is rethrown here.
+    virtual void run_modal() = 0;
     virtual void close() = 0;
 };
 

@@ -176,7 +176,8 @@ public:
         }
     }
 
-    void create(const Content& c) override {
+    void create(const Content& c, PromptEvents& events) override {
+        events_ = &events;
         struct alignas(4) Template {
             DLGTEMPLATE header;
             WORD menu, window_class, title;
@@ -198,11 +199,11 @@ public:
         const std::u16string message = crlf_lines(c.message);
         if (l.label_wraps) {
             const DWORD scroll = l.label_scrolls ? WS_VSCROLL : 0;
-            HWND label = child(L"EDIT", message, ES_MULTILINE | ES_READONLY | scroll, 0, kLabelId, l.label);
+            HWND label = child(L"EDIT", message, WS_VISIBLE | ES_MULTILINE | ES_READONLY | scroll, 0, kLabelId, l.label);
             SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(label_font_.get()), FALSE);
             SendMessageW(label, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
         } else {
-            HWND label = child(L"STATIC", message, SS_LEFT | SS_NOPREFIX, 0, kLabelId, l.label);
+            HWND label = child(L"STATIC", message, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, kLabelId, l.label);
             SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(label_font_.get()), FALSE);
         }
         const bool list = c.mode == PromptMode::List;
@@ -273,8 +274,8 @@ public:
         return narrow(text);
     }
 
-    void run_modal(PromptEvents& events) override {
-        events_ = &events;
+    void run_modal() override {
+        PromptEvents& events = *events_;
         disable_others();
         bool quit = false;
         WPARAM quit_code = 0;

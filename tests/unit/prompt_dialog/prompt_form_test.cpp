@@ -84,7 +84,9 @@ public:
         calls.push_back("write " + u16_to_utf8(key) + "=" + u16_to_utf8(value));
         written[key] = value;
     }
-    void create(const Content& c) override {
+    PromptEvents* events = nullptr;
+    void create(const Content& c, PromptEvents& e) override {
+        events = &e;
         content = c;
         created = true;
         entry = c.text;
@@ -128,9 +130,9 @@ public:
     std::u16string entry_text() override { return entry; }
     int32_t selected_item() override { return selection; }
     std::u16string item_text(int32_t index) override { return content.items.at(static_cast<size_t>(index)); }
-    void run_modal(PromptEvents& events) override {
+    void run_modal() override {
         calls.push_back("modal");
-        user(events, *this);
+        user(*events, *this);
         EXPECT_TRUE(closed) << "the scripted user left the form open";
     }
     void close() override {
@@ -157,7 +159,7 @@ std::unique_ptr<PromptWindow> create_prompt_window(Body&) {
         bool activate(uintptr_t a, int32_t t) override { return w.activate(a, t); }
         double read_setting(const std::u16string& k) override { return w.read_setting(k); }
         void write_setting(const std::u16string& k, const std::u16string& v) override { w.write_setting(k, v); }
-        void create(const Content& c) override { w.create(c); }
+        void create(const Content& c, PromptEvents& e) override { w.create(c, e); }
         uintptr_t handle() override { return w.handle(); }
         TwipPoint position() override { return w.position(); }
         void move_to(TwipPoint p) override { w.move_to(p); }
@@ -172,7 +174,7 @@ std::unique_ptr<PromptWindow> create_prompt_window(Body&) {
         std::u16string entry_text() override { return w.entry_text(); }
         int32_t selected_item() override { return w.selected_item(); }
         std::u16string item_text(int32_t i) override { return w.item_text(i); }
-        void run_modal(PromptEvents& e) override { w.run_modal(e); }
+        void run_modal() override { w.run_modal(); }
         void close() override { w.close(); }
     };
     return std::make_unique<Forward>(*g_window);

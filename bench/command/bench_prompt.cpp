@@ -15,7 +15,7 @@
 #include "command/command_text.h"
 #include "core/pattern.h"
 #include "core/text.h"
-#include "host/ansi_win.h"
+#include "platform/ansi.h"
 #include "support/cadsim_client.h"
 
 namespace {

@@ -63,6 +63,9 @@ public:
     std::u16string GetTempFolder();
     static std::u16string AddPathSeparator(const std::u16string& path);
     std::u16string SettingsFilePath();
+    // PutIni for the library's own settings (the prompt dialog's position): a refused
+    // write is not reported; false when it was not written.
+    bool PutIniQuietly(const Value& PutValue, const std::u16string& TagName, const std::u16string& SectionName) noexcept;
 
     // Command posting (command/).
     std::u16string ExpandCarets(const std::u16string& text);

@@ -82,6 +82,11 @@ struct ThreadState {
 
     FileTable files;
 
+    // Messages to the CAD application's windows wait at most until HostDeadline while an
+    // operation with a time limit runs (command/host_budget.h).
+    bool HostDeadlineSet = false;
+    uint32_t HostDeadline = 0;
+
     // Other per-thread records, owned by their subsystems.
     std::shared_ptr<void> prompt_dialog_state;
 };

@@ -11,14 +11,14 @@ bool read_host_text(uintptr_t window, std::u16string& text) {
     int failed = 0;
     intptr_t n = 0;
     for (;;) {
-        n = host_link::text_length(window);
+        n = host_link::text_length(window, message_limit(thread_state()));
         if (n > 0) break;
         if (++failed >= kAttempts) return false;
         clock.sleep(kPause);
     }
     failed = 0;
     for (;;) {
-        if (host_link::get_text(window, n, text) != 0) return true;
+        if (host_link::get_text(window, n, text, message_limit(thread_state())) != 0) return true;
         if (++failed >= kAttempts) return false;
         clock.sleep(kPause);
     }

@@ -3,6 +3,7 @@
 #include "core/value_convert.h"
 #include "dxf/dxf.h"
 #include "dxf/win_files.h"
+#include "platform/file_errors.h"
 
 namespace tav {
 namespace {
@@ -15,7 +16,7 @@ public:
     explicit ThreadFileNumbers(FileTable& files) : files_(files) {}
     int32_t take() override {
         const int32_t n = files_.free_number();
-        if (n == 0) throw ScriptError(67, "ファイルが多すぎます。");
+        if (n == 0) platform::throw_too_many_files();
         files_.put(n, std::make_unique<DxfFileSlot>());
         return n;
     }

@@ -1,12 +1,7 @@
 // Bringing windows to the front, window state, message boxes and waiting for a window to close.
-#include <windows.h>
-
-#include <exception>
-
 #include "automation/body.h"
 #include "core/text.h"
-#include "host/ansi_win.h"
-#include "host/window_text_win.h"
+#include "host/window_link.h"
 #include "platform/platform.h"
 
 namespace tav {
@@ -15,23 +10,25 @@ namespace {
 constexpr uint32_t kRestoreSettle = 100;
 constexpr uint32_t kActivateRetry = 10;
 constexpr uint32_t kTopmostBox = 0x40000;  // MB_TOPMOST
-constexpr int kTitleBuffer = 128;
+constexpr int32_t kShowMinimized = 6;      // SW_MINIMIZE
+constexpr int32_t kShowRestore = 9;        // SW_RESTORE
+constexpr int32_t kShowMaximized = 3;      // SW_MAXIMIZE
 
 // Input of the window's thread attached to the foreground thread for one activation.
 class InputAttachment {
 public:
-    InputAttachment(DWORD window_thread, DWORD foreground_thread)
+    InputAttachment(uint32_t window_thread, uint32_t foreground_thread)
         : window_(window_thread), foreground_(foreground_thread),
-          attached_(AttachThreadInput(window_thread, foreground_thread, TRUE) != FALSE) {}
+          attached_(window_link::attach_input(window_thread, foreground_thread, true)) {}
     ~InputAttachment() {
-        if (attached_) AttachThreadInput(window_, foreground_, FALSE);
+        if (attached_) window_link::attach_input(window_, foreground_, false);
     }
     InputAttachment(const InputAttachment&) = delete;
     InputAttachment& operator=(const InputAttachment&) = delete;
 
 private:
-    DWORD window_;
-    DWORD foreground_;
+    uint32_t window_;
+    uint32_t foreground_;
     bool attached_;
 };
 
@@ -39,63 +36,44 @@ private:
 // A value that cannot be read is left alone, since it could not be restored.
 class ForegroundLockLifted {
 public:
-    ForegroundLockLifted() {
-        saved_ = SystemParametersInfoA(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &previous_, 0) != FALSE;
-        if (saved_) SystemParametersInfoA(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, 0);
+    ForegroundLockLifted() : saved_(window_link::foreground_lock_timeout(previous_)) {
+        if (saved_) window_link::set_foreground_lock_timeout(0);
     }
     ~ForegroundLockLifted() {
-        if (saved_)
-            SystemParametersInfoA(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
-                                  reinterpret_cast<PVOID>(static_cast<uintptr_t>(previous_)), 0);
+        if (saved_) window_link::set_foreground_lock_timeout(previous_);
     }
     ForegroundLockLifted(const ForegroundLockLifted&) = delete;
     ForegroundLockLifted& operator=(const ForegroundLockLifted&) = delete;
 
 private:
-    DWORD previous_ = 0;
-    bool saved_ = false;
+    uint32_t previous_ = 0;
+    bool saved_;
 };
 
-struct TitleSearch {
-    ThreadState* state;
-    std::exception_ptr failure;
-};
-
-// A top-level window whose first 127 characters of text hold the searched title.
-BOOL CALLBACK title_probe(HWND window, LPARAM lp) {
-    auto& s = *reinterpret_cast<TitleSearch*>(lp);
-    try {
-        const std::u16string text = read_window_text_limited(window, kTitleBuffer);
-        if (find_text(text, s.state->SearchTitle, 1, Compare::Binary) == 0) return TRUE;
-        s.state->FoundWindow = reinterpret_cast<uintptr_t>(window);
-    } catch (...) {
-        s.failure = std::current_exception();
-    }
-    return FALSE;
+bool limit_reached(uint32_t now, uint32_t start, int32_t limit) {
+    return limit >= 0 && platform::tick_reached(now, start + static_cast<uint32_t>(limit));
 }
 
 }  // namespace
 
 bool Body::ActivateWindow(uintptr_t window, int32_t timeout) {
-    const HWND target = reinterpret_cast<HWND>(window);
     auto& clock = platform::clock();
-    if (IsIconic(target)) {
-        OpenIcon(target);
+    if (window_link::is_iconic(window)) {
+        window_link::open_icon(window);
         clock.sleep(kRestoreSettle);
         clock.process_messages();
     }
     bool in_front = false;
     bool result = false;
     {
-        const DWORD foreground_thread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
-        const DWORD window_thread = GetWindowThreadProcessId(target, nullptr);
-        InputAttachment attachment(window_thread, foreground_thread);
+        const uint32_t foreground_thread = window_link::foreground_thread();
+        InputAttachment attachment(window_link::window_thread(window), foreground_thread);
         ForegroundLockLifted lock;
         const uint32_t deadline = clock.tick_count() + static_cast<uint32_t>(timeout);
         for (;;) {
-            SetForegroundWindow(target);
+            window_link::set_foreground_window(window);
             clock.process_messages();
-            if (GetForegroundWindow() == target) {
+            if (window_link::foreground_window() == window) {
                 in_front = result = true;
                 break;
             }
@@ -109,7 +87,7 @@ bool Body::ActivateWindow(uintptr_t window, int32_t timeout) {
     }
     // Some systems leave no foreground window when the input is detached again; the
     // window that came to the front stays there (with no foreground window this is allowed).
-    if (in_front && GetForegroundWindow() == nullptr) SetForegroundWindow(target);
+    if (in_front && window_link::foreground_window() == 0) window_link::set_foreground_window(window);
     return result;
 }
 
@@ -128,16 +106,17 @@ uintptr_t Body::FindAndActivateWindow(const std::u16string& title) {
     s.SearchTitle = title;
     const uint32_t start = clock.tick_count();
     for (;;) {
-        TitleSearch search{&s, nullptr};
-        EnumWindows(title_probe, reinterpret_cast<LPARAM>(&search));
-        if (search.failure) std::rethrow_exception(search.failure);
+        // The first window whose first 127 characters hold the title (exact search).
+        window_link::visit_top_level_titles([&s](uintptr_t window, const std::u16string& text) {
+            if (find_text(text, s.SearchTitle, 1, Compare::Binary) == 0) return true;
+            s.FoundWindow = window;
+            return false;
+        });
         if (s.FoundWindow != 0) {
             const uintptr_t found = s.FoundWindow;
             return ActivateWindow(found, s.CommandTimeOut) ? found : 0;
         }
-        const int32_t limit = s.CommandTimeOut;
-        if (limit >= 0 && platform::tick_reached(clock.tick_count(), start + static_cast<uint32_t>(limit)))
-            return 0;
+        if (limit_reached(clock.tick_count(), start, s.CommandTimeOut)) return 0;
         clock.process_messages();
     }
 }
@@ -152,8 +131,8 @@ bool Body::vbAppActivate(const std::u16string& WindowTitle) {
 bool Body::acSetWindowState(int32_t WinState) {
     return run_operation(u"acSetWindowState", [&] {
         require_connection(true);
-        const int command = WinState == 0 ? SW_MINIMIZE : WinState == 1 ? SW_RESTORE : SW_MAXIMIZE;
-        ShowWindowAsync(reinterpret_cast<HWND>(state().windows.Main.Handle), command);
+        const int32_t command = WinState == 0 ? kShowMinimized : WinState == 1 ? kShowRestore : kShowMaximized;
+        window_link::show_window_async(state().windows.Main.Handle, command);
     });
 }
 
@@ -164,16 +143,14 @@ int32_t Body::acShowMessage(const std::u16string& Message, int32_t Buttons, cons
 }
 
 bool Body::WaitWindowClose(const std::u16string& WindowTitle) {
-    const std::string title = to_ansi(WindowTitle);
-    const HWND window = FindWindowA(nullptr, title.c_str());
-    if (!window) return true;
+    const uintptr_t window = window_link::find_window_titled(WindowTitle);
+    if (window == 0) return true;
     auto& clock = platform::clock();
     const uint32_t start = clock.tick_count();
     const int32_t limit = state().CommandTimeOut;
     for (;;) {
-        if (!IsWindow(window)) return true;
-        if (limit >= 0 && platform::tick_reached(clock.tick_count(), start + static_cast<uint32_t>(limit)))
-            return false;
+        if (!window_link::is_window(window)) return true;
+        if (limit_reached(clock.tick_count(), start, limit)) return false;
         clock.process_messages();
     }
 }

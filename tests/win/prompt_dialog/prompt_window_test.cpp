@@ -312,6 +312,24 @@ TEST_F(PromptWindowTest, ThePositionIsSavedAndRestoredAndKeptOnTheScreen) {
     EXPECT_EQ(stored(L"DialogLeft"), L"(none)");
 }
 
+TEST_F(PromptWindowTest, AQuitRequestClosesTheFormAsCancelledAndIsLeftForTheThread) {
+    const DWORD thread = GetCurrentThreadId();
+    {
+        User user([&] {
+            HWND form = wait_form();
+            ASSERT_TRUE(form);
+            PostThreadMessageW(thread, WM_QUIT, 7, 0);
+            EXPECT_TRUE(gone(form));
+        });
+        RefArg v;
+        EXPECT_FALSE(body.GetString(u"x", v, u"a", 0, 0));
+    }
+    EXPECT_EQ(body.get_ErrNumber(), kCancelledNumber);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
 TEST_F(PromptWindowTest, WithoutTheApplicationTheFormIsTopmost) {
     bool topmost = false;
     HWND owner = reinterpret_cast<HWND>(1);

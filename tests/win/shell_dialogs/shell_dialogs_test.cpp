@@ -19,6 +19,11 @@ using namespace driver;
 
 std::wstring work_dir() { return windows_path(TAV_WORK_DIR); }
 
+void keep_screenshot(const wchar_t* name) {
+    Sleep(300);
+    EXPECT_TRUE(save_screen(windows_path(TAV_SCREENSHOT_DIR) + L"\\" + name + L".bmp")) << name;
+}
+
 void make_file(const std::wstring& path, const std::string& content = "x") {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -91,6 +96,7 @@ TEST_F(ShellDialogs, OpenDialogCancelledAndAnswered) {
             HWND d = wait_dialog_titled(L"ファイルを開く");
             ASSERT_TRUE(d);
             filter_seen = text_of(GetDlgItem(d, 0x470));  // the file type list
+            keep_screenshot(L"file_open");
             click(d, IDCANCEL);
             EXPECT_TRUE(gone(d));
         });
@@ -153,6 +159,7 @@ TEST_F(ShellDialogs, SaveDialogAddsTheFilterExtensionAndAsksBeforeOverwriting) {
             answer_file_dialog(d, L"既存.txt");
             HWND box = wait_owned_box(d);
             ASSERT_TRUE(box) << "no question before overwriting";
+            keep_screenshot(L"file_save_overwrite");
             eventually([&] { return !(question = box_text(box)).empty(); });
             yes_button = GetDlgItem(box, IDYES) != nullptr;
             click(box, IDYES);
@@ -178,6 +185,7 @@ TEST_F(ShellDialogs, FolderDialogCancelledAndAnswered) {
         User user([&] {
             HWND d = wait_folder_browser();
             ASSERT_TRUE(d);
+            keep_screenshot(L"folder_browser");
             click(d, IDCANCEL);
             EXPECT_TRUE(gone(d));
         });

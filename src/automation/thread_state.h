@@ -56,6 +56,8 @@ public:
     virtual void hide() = 0;
     virtual void show_again() = 0;  // the show routine with both positions 0
     virtual void unload() noexcept = 0;
+    // The form's window, which owns the file and folder dialogs; 0 when there is none.
+    virtual uintptr_t form_window() { return 0; }
 };
 
 struct ThreadState {

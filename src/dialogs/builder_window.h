@@ -113,6 +113,7 @@ public:
 
     // The window.
     virtual uintptr_t handle() = 0;
+    virtual uintptr_t control_window(int id) = 0;
     virtual void set_title(const std::u16string& title) = 0;
     virtual void frame_size(int32_t& extra_width, int32_t& extra_height) = 0;  // window minus client
     virtual void set_window_rect(int32_t left, int32_t top, int32_t width, int32_t height) = 0;

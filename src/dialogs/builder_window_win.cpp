@@ -18,7 +18,7 @@ namespace {
 constexpr wchar_t kPanelClass[] = L"TavolinBuilderPanel";
 constexpr wchar_t kPictureClass[] = L"TavolinBuilderPicture";
 constexpr wchar_t kFontFace[] = L"ＭＳ ゴシック";
-constexpr int kFontPointTenths = 975;  // 9.75 point
+constexpr int kFontHundredths = 975;  // 9.75 point
 constexpr UINT_PTR kHostWatchTimer = 1;
 constexpr UINT kHostWatchInterval = 1000;
 constexpr int kPanel0 = 10;
@@ -219,10 +219,11 @@ public:
     void set_button_picture(int button, bool from_scratch) override {
         Control& c = at(button);
         HBITMAP fresh = from_scratch ? scratch_.copy_bitmap() : nullptr;
-        LONG_PTR style = GetWindowLongPtrW(c.hwnd, GWL_STYLE);
-        style = fresh ? (style | BS_BITMAP) : (style & ~static_cast<LONG_PTR>(BS_BITMAP));
-        SetWindowLongPtrW(c.hwnd, GWL_STYLE, style);
+        const LONG_PTR style = GetWindowLongPtrW(c.hwnd, GWL_STYLE);
+        // The picture style is set before a picture arrives and taken away after it left.
+        if (fresh) SetWindowLongPtrW(c.hwnd, GWL_STYLE, style | BS_BITMAP);
         SendMessageW(c.hwnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(fresh));
+        if (!fresh) SetWindowLongPtrW(c.hwnd, GWL_STYLE, style & ~static_cast<LONG_PTR>(BS_BITMAP));
         if (c.picture) DeleteObject(c.picture);
         c.picture = fresh;
         InvalidateRect(c.hwnd, nullptr, TRUE);
@@ -230,6 +231,7 @@ public:
     uint32_t pixel(int target, int32_t x, int32_t y) override { return surface(target).pixel(x, y); }
 
     uintptr_t handle() override { return reinterpret_cast<uintptr_t>(dialog_); }
+    uintptr_t control_window(int id) override { return reinterpret_cast<uintptr_t>(at(id).hwnd); }
     void set_title(const std::u16string& title) override { SetWindowTextW(dialog_, w(title)); }
     void frame_size(int32_t& extra_width, int32_t& extra_height) override {
         RECT wr{}, cr{};
@@ -362,7 +364,7 @@ WinBuilderWindow::WinBuilderWindow(BuilderSink& sink) : sink_(sink) {
     HDC dc = GetDC(nullptr);
     const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(nullptr, dc);
-    const int height = -MulDiv(kFontPointTenths, dpi, 720);
+    const int height = -MulDiv(kFontHundredths, dpi, 7200);
     font_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, kFontFace);
     bold_font_ = CreateFontW(height, 0, 0, 0, FW_BOLD, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, kFontFace);
     const std::vector<WORD> t = dialog_template(u"連番記入");

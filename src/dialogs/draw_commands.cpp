@@ -209,7 +209,7 @@ void run_draw_commands(const std::u16string& commands, const DrawTarget& target,
             const std::u16string& code = f.text(5);
             const double h = L(f.number(6));
             const double angle = r + f.number(7);
-            p.font_height = clamp_font_height(round_even(h));
+            p.font_height = clamp_font_height(round_even(h < -1e6 ? -1e6 : (h > 1e6 ? 1e6 : h)));
             p.escapement = round_even(std::fmod(angle, 360.0) * 10);
             p.face = target.face;
             const double w = target.text_width ? target.text_width(p.font_height, p.text) : 0;

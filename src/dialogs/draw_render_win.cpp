@@ -50,6 +50,48 @@ HFONT make_font(const std::u16string& face, int32_t height, int32_t escapement) 
 
 int px(double v) { return clamp_pixel(v); }
 
+// The window system rasterises what it is given, also far outside the bitmap, and some
+// implementations run out of memory on huge shapes: everything is cut to a margin around
+// the bitmap first. Only shapes that could not be seen anyway change.
+constexpr double kMargin = 4096;
+constexpr double kMaxRadius = 32767;
+
+double near_axis(double v, int32_t size) {
+    return std::clamp(v, -kMargin, size + kMargin);
+}
+
+// Liang-Barsky: the part of the segment inside the box, or false when none is.
+bool clip_segment(double& x1, double& y1, double& x2, double& y2, double lo_x, double lo_y, double hi_x,
+                  double hi_y) {
+    double t0 = 0, t1 = 1;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - lo_x, hi_x - x1, y1 - lo_y, hi_y - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const double ax = x1 + t0 * dx, ay = y1 + t0 * dy;
+    x2 = x1 + t1 * dx;
+    y2 = y1 + t1 * dy;
+    x1 = ax;
+    y1 = ay;
+    return true;
+}
+
+// A circle that the bitmap could show: not too large, not wholly outside the margin.
+bool circle_in_reach(double cx, double cy, double r, int32_t w, int32_t h) {
+    r = std::fabs(r);
+    if (r > kMaxRadius) return false;
+    return cx + r >= -kMargin && cx - r <= w + kMargin && cy + r >= -kMargin && cy - r <= h + kMargin;
+}
+
 }  // namespace
 
 Surface::Surface() {
@@ -113,16 +155,22 @@ void Surface::draw(const std::vector<Primitive>& primitives) {
         Selected pen(dc_, CreatePen(p.style, p.width, color), true);
         Selected brush(dc_, p.filled ? CreateSolidBrush(color) : GetStockObject(NULL_BRUSH), p.filled);
         switch (p.type) {
-        case Primitive::Type::Line:
-            MoveToEx(dc_, px(p.x1), px(p.y1), nullptr);
-            LineTo(dc_, px(p.x2), px(p.y2));
+        case Primitive::Type::Line: {
+            double x1 = p.x1, y1 = p.y1, x2 = p.x2, y2 = p.y2;
+            if (!clip_segment(x1, y1, x2, y2, -kMargin, -kMargin, width_ + kMargin, height_ + kMargin)) break;
+            const bool whole = x2 == p.x2 && y2 == p.y2;
+            MoveToEx(dc_, px(x1), px(y1), nullptr);
+            LineTo(dc_, px(x2), px(y2));
             // The line's end point belongs to it too.
-            if (p.style != PS_NULL) LineTo(dc_, px(p.x2) + 1, px(p.y2));
+            if (whole && p.style != PS_NULL) LineTo(dc_, px(x2) + 1, px(y2));
             break;
+        }
         case Primitive::Type::Circle:
+            if (!circle_in_reach(p.cx, p.cy, p.r, width_, height_)) break;
             Ellipse(dc_, px(p.cx - p.r), px(p.cy - p.r), px(p.cx + p.r) + 1, px(p.cy + p.r) + 1);
             break;
         case Primitive::Type::Arc: {
+            if (!circle_in_reach(p.cx, p.cy, p.r, width_, height_)) break;
             const double a = std::fabs(p.start), b = std::fabs(p.end);
             const int xs = px(p.cx + 1000 * std::cos(a)), ys = px(p.cy - 1000 * std::sin(a));
             const int xe = px(p.cx + 1000 * std::cos(b)), ye = px(p.cy - 1000 * std::sin(b));
@@ -138,7 +186,8 @@ void Surface::draw(const std::vector<Primitive>& primitives) {
         case Primitive::Type::Polygon: {
             std::vector<POINT> points;
             points.reserve(p.points.size());
-            for (const auto& q : p.points) points.push_back({q[0], q[1]});
+            for (const auto& q : p.points)
+                points.push_back({px(near_axis(q[0], width_)), px(near_axis(q[1], height_))});
             Polygon(dc_, points.data(), static_cast<int>(points.size()));
             break;
         }
@@ -147,7 +196,7 @@ void Surface::draw(const std::vector<Primitive>& primitives) {
             SetBkMode(dc_, TRANSPARENT);
             SetTextColor(dc_, color);
             SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
-            TextOutW(dc_, px(p.x1), px(p.y1), reinterpret_cast<const wchar_t*>(p.text.c_str()),
+            TextOutW(dc_, px(near_axis(p.x1, width_)), px(near_axis(p.y1, height_)), reinterpret_cast<const wchar_t*>(p.text.c_str()),
                      static_cast<int>(p.text.size()));
             break;
         }

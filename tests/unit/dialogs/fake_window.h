@@ -107,6 +107,7 @@ public:
     void set_button_picture(int button, bool from_scratch) override { controls.at(button).picture = from_scratch; }
     uint32_t pixel(int, int32_t, int32_t) override { return 0; }
     uintptr_t handle() override { return 0x5000; }
+    uintptr_t control_window(int id) override { return static_cast<uintptr_t>(id); }
     void set_title(const std::u16string& t) override { title = t; }
     void frame_size(int32_t& w, int32_t& h) override { w = frame_w, h = frame_h; }
     void set_window_rect(int32_t l, int32_t t, int32_t w, int32_t h) override {

@@ -11,6 +11,12 @@ if(WIN32)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
   # Static runtime so the DLL and programs need nothing beside them.
   set(TAV_WIN_LINK_FLAGS -static -static-libgcc -static-libstdc++)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # Doubles in SSE2 registers, as in the 64-bit build: the x87 unit rounds by the precision
+    # each thread sets, so results would depend on the calling thread.
+    # Callers from Windows keep only 4-byte stack alignment: realign where SSE needs more.
+    add_compile_options(-msse2 -mfpmath=sse -mstackrealign)
+  endif()
 endif()
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

@@ -6,6 +6,8 @@ Outputs (into the given folder):
   com_shims.inc      the vtable methods of the COM object, converting arguments and calling Body
   member_names.inc   X(name) list of every member, in slot order
   pending_members.cpp  stubs for the members listed in the pending file
+  identities.inc     the identifiers of the type library, the class, the interface and its
+                     earlier versions, as C++ constants
 """
 import re
 import sys
@@ -183,15 +185,48 @@ def stub(m):
     return '%s Body::%s(%s) {\n    throw NotAvailable(u"%s");\n}\n' % (ret, m.cpp_name, args, m.name)
 
 
+def guid_initializer(text):
+    """{0x...., 0x...., 0x...., {0x.., ...}} from 8-4-4-4-12 hexadecimal text."""
+    t = text.replace("-", "")
+    if not re.fullmatch(r"[0-9A-Fa-f]{32}", t):
+        raise SystemExit("malformed identifier: " + text)
+    tail = ", ".join("0x" + t[16 + 2 * i:18 + 2 * i].upper() for i in range(8))
+    return "{0x%s, 0x%s, 0x%s, {%s}}" % (t[0:8].upper(), t[8:12].upper(), t[12:16].upper(), tail)
+
+
+def identities(idl):
+    """The identifiers as the IDL states them, in the order the object needs them."""
+    def one(pattern):
+        m = re.search(pattern, idl, re.S)
+        if not m:
+            raise SystemExit("identifier not found: " + pattern)
+        return m.group(1)
+    attrs = r"\[[^\]]*?uuid\(([0-9A-Fa-f-]+)\)[^\]]*\]\s*"
+    libid = one(attrs + r"library\s+Tavolin\b")
+    iid = one(attrs + r"interface\s+_Body\s*:")
+    clsid = one(attrs + r"coclass\s+Body\b")
+    earlier = re.findall(r"typedef\s*\[[^\]]*?uuid\(([0-9A-Fa-f-]+)\)[^\]]*\]\s*_Body\s+Body___v(\d+)\s*;", idl)
+    earlier = [g for g, _ in sorted(earlier, key=lambda e: int(e[1]))]
+    lines = ["const GUID kLibId = %s;" % guid_initializer(libid),
+             "const CLSID kClsidBody = %s;" % guid_initializer(clsid),
+             "const IID kIidBody = %s;" % guid_initializer(iid),
+             "const IID kEarlierIidsBody[%d] = {" % len(earlier)]
+    lines += ["    %s," % guid_initializer(g) for g in earlier]
+    lines.append("};")
+    return "\n".join(lines) + "\n"
+
+
 def main():
     idl_path, out_dir, pending_path = sys.argv[1], Path(sys.argv[2]), sys.argv[3]
-    members = parse(Path(idl_path).read_text(encoding="utf-8"))
+    idl = Path(idl_path).read_text(encoding="utf-8")
+    members = parse(idl)
     out_dir.mkdir(parents=True, exist_ok=True)
     header = "// Generated from the IDL by tools/gen_members.py; do not edit.\n"
     (out_dir / "body_members.inc").write_text(
         header + "".join("%s;\n" % portable_decl(m) for m in members), encoding="utf-8")
     (out_dir / "com_shims.inc").write_text(
         header + "\n".join(shim(m) for m in members) + "\n", encoding="utf-8")
+    (out_dir / "identities.inc").write_text(header + identities(idl), encoding="utf-8")
     names = []
     for m in members:
         if m.name not in names:

@@ -96,9 +96,28 @@ HRESULT write_class_keys(HKEY root) {
     return S_OK;
 }
 
+bool per_user = false;  // set while a per-user (un)registration runs
+
+// True when the class is registered in the 32-bit or the 64-bit registry view of the scope
+// being changed: the machine's classes, or the user's. The user's views are named by their
+// documented paths, since not every system redirects that hive the same way.
+bool class_registered(bool view32) {
+    Key k;
+    const std::wstring clsid = L"CLSID\\" + guid_text(kClsidBody);
+    if (per_user) {
+        const std::wstring path = std::wstring(L"Software\\Classes\\") + (view32 ? L"Wow6432Node\\" : L"") + clsid;
+        return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &k.h) == ERROR_SUCCESS;
+    }
+    const std::wstring path = L"Software\\Classes\\" + clsid;
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0,
+                         KEY_READ | (view32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY), &k.h) == ERROR_SUCCESS;
+}
+
+// Removes this bitness's class keys. The ProgID is shared by the 32-bit and the 64-bit
+// views, so it goes only when neither view still registers the class.
 void delete_class_keys(HKEY root) {
     RegDeleteTreeW(root, (L"CLSID\\" + guid_text(kClsidBody)).c_str());
-    RegDeleteTreeW(root, kProgId);
+    if (!class_registered(true) && !class_registered(false)) RegDeleteTreeW(root, kProgId);
 }
 
 HRESULT load_own_typelib(ITypeLib** lib) {
@@ -106,12 +125,24 @@ HRESULT load_own_typelib(ITypeLib** lib) {
     return LoadTypeLibEx(path.c_str(), REGKIND_NONE, lib);
 }
 
+// Per-user type library registration (oleaut32 of Windows Vista SP1 and later; looked up at
+// run time, since not every SDK declares it).
+using RegisterForUserFn = HRESULT(WINAPI*)(ITypeLib*, OLECHAR*, OLECHAR*);
+using UnregisterForUserFn = HRESULT(WINAPI*)(REFGUID, WORD, WORD, LCID, SYSKIND);
+using EnablePerUserFn = void(WINAPI*)();
+
+FARPROC oleaut32_function(const char* name) {
+    HMODULE oleaut = GetModuleHandleW(L"oleaut32.dll");
+    return oleaut ? GetProcAddress(oleaut, name) : nullptr;
+}
+
 HRESULT register_typelib() {
     ITypeLib* lib = nullptr;
     HRESULT hr = load_own_typelib(&lib);
     if (FAILED(hr)) return SELFREG_E_TYPELIB;
     std::wstring path = module_path();
-    hr = RegisterTypeLib(lib, &path[0], nullptr);
+    auto for_user = reinterpret_cast<RegisterForUserFn>(oleaut32_function("RegisterTypeLibForUser"));
+    hr = per_user && for_user ? for_user(lib, &path[0], nullptr) : RegisterTypeLib(lib, &path[0], nullptr);
     lib->Release();
     return FAILED(hr) ? SELFREG_E_TYPELIB : S_OK;
 }
@@ -123,7 +154,11 @@ HRESULT unregister_typelib() {
     TLIBATTR* attr = nullptr;
     hr = lib->GetLibAttr(&attr);
     if (SUCCEEDED(hr)) {
-        hr = UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
+        auto for_user = reinterpret_cast<UnregisterForUserFn>(oleaut32_function("UnRegisterTypeLibForUser"));
+        hr = per_user && for_user
+                 ? for_user(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind)
+                 : UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid,
+                                     attr->syskind);
         lib->ReleaseTLibAttr(attr);
     }
     lib->Release();
@@ -147,16 +182,21 @@ HRESULT unregister_machine() {
     return unregister_typelib();
 }
 
-// Runs `work` with HKEY_CLASSES_ROOT redirected to the current user's Software\Classes,
-// so the type library's own registration lands there too.
+// Runs `work` with HKEY_CLASSES_ROOT redirected to the current user's Software\Classes and
+// the type library registered for the user, as the platform documents for per-user servers
+// (a standard user cannot write the machine's type library keys).
 template <class Work>
 HRESULT as_current_user(Work&& work) {
     Key classes;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         &classes.h, nullptr) != ERROR_SUCCESS)
         return SELFREG_E_CLASS;
+    if (auto enable = reinterpret_cast<EnablePerUserFn>(oleaut32_function("OaEnablePerUserTLibRegistration")))
+        enable();
     if (RegOverridePredefKey(HKEY_CLASSES_ROOT, classes.h) != ERROR_SUCCESS) return SELFREG_E_CLASS;
+    per_user = true;
     HRESULT hr = work();
+    per_user = false;
     RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
     return hr;
 }

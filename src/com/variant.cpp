@@ -1,5 +1,6 @@
 #include "com/variant.h"
 
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -199,15 +200,96 @@ void to_variant(const Value& value, VARIANT* out) {
     }
 }
 
+namespace {
+
+// The variant a by-reference argument finally refers to.
+VARIANT* final_slot(VARIANT* v) {
+    while (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal) v = v->pvarVal;
+    return v;
+}
+
+bool is_omitted(const VARIANT* v) { return v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND; }
+
+// A new array of the caller's element type with the produced array's bounds, each element
+// converted as the script host would convert it on assignment.
+SAFEARRAY* typed_copy(SAFEARRAY* produced, VARTYPE element) {
+    if (element == VT_VARIANT) {
+        SAFEARRAY* copy = nullptr;
+        check(SafeArrayCopy(produced, &copy));
+        return copy;
+    }
+    switch (element) {
+    case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY: case VT_DATE: case VT_BSTR:
+    case VT_BOOL: case VT_UI1: case VT_DECIMAL:
+        break;
+    default:
+        throw_type_mismatch();  // objects, records and the like cannot hold values
+    }
+    const UINT dims = SafeArrayGetDim(produced);
+    SAFEARRAYBOUND b[2] = {};
+    for (UINT d = 0; d < dims; ++d) {
+        LONG lo = 0, hi = -1;
+        check(SafeArrayGetLBound(produced, d + 1, &lo));
+        check(SafeArrayGetUBound(produced, d + 1, &hi));
+        b[d].lLbound = lo;
+        b[d].cElements = static_cast<ULONG>(hi - lo + 1);
+    }
+    SAFEARRAY* out = SafeArrayCreate(element, dims, b);
+    if (!out) throw std::bad_alloc();
+    VARIANT* from = nullptr;
+    char* to = nullptr;
+    if (FAILED(SafeArrayAccessData(produced, reinterpret_cast<void**>(&from)))) {
+        SafeArrayDestroy(out);
+        throw std::bad_alloc();
+    }
+    if (FAILED(SafeArrayAccessData(out, reinterpret_cast<void**>(&to)))) {
+        SafeArrayUnaccessData(produced);
+        SafeArrayDestroy(out);
+        throw std::bad_alloc();
+    }
+    const size_t size = SafeArrayGetElemsize(out);
+    const size_t total = dims == 1 ? b[0].cElements : static_cast<size_t>(b[0].cElements) * b[1].cElements;
+    try {
+        for (size_t k = 0; k < total; ++k) {
+            ScopedVariant converted;
+            check(VariantChangeType(&converted.v, &from[k], 0, element));
+            char* slot = to + k * size;
+            if (element == VT_BSTR) {
+                *reinterpret_cast<BSTR*>(slot) = converted.v.bstrVal;
+                converted.v.vt = VT_EMPTY;  // the array owns it now
+            } else if (element == VT_DECIMAL) {
+                DECIMAL d = converted.v.decVal;
+                d.wReserved = 0;
+                memcpy(slot, &d, sizeof d);
+            } else {
+                memcpy(slot, &converted.v.llVal, size);
+            }
+        }
+    } catch (...) {
+        SafeArrayUnaccessData(out);
+        SafeArrayUnaccessData(produced);
+        SafeArrayDestroy(out);
+        throw;
+    }
+    SafeArrayUnaccessData(out);
+    SafeArrayUnaccessData(produced);
+    return out;
+}
+
+}  // namespace
+
 RefBinding::RefBinding(VARIANT* target) : target_(target) {
-    arg.in = target ? from_variant(*target) : Value::missing();
+    if (!target || is_omitted(final_slot(target))) {
+        arg.in = Value::missing();
+        return;
+    }
+    arg.load = [target] { return from_variant(*target); };
 }
 
 void RefBinding::commit() {
     if (!arg.written || !target_) return;
-    VARIANT* slot = target_;
-    while (slot->vt == (VT_BYREF | VT_VARIANT) && slot->pvarVal) slot = slot->pvarVal;
-    if (slot->vt == VT_ERROR && slot->scode == DISP_E_PARAMNOTFOUND) return;  // omitted: nowhere to write
+    VARIANT* slot = final_slot(target_);
+    if (is_omitted(slot)) return;  // nowhere to write
     ScopedVariant produced;
     to_variant(arg.out, &produced.v);
     if (slot->vt & VT_BYREF) {
@@ -215,9 +297,12 @@ void RefBinding::commit() {
         const VARTYPE t = slot->vt & ~VT_BYREF;
         if (t & VT_ARRAY) {
             if (!(produced.v.vt & VT_ARRAY)) throw_type_mismatch();
-            SAFEARRAY* copy = nullptr;
-            check(SafeArrayCopy(produced.v.parray, &copy));
-            if (*slot->pparray) SafeArrayDestroy(*slot->pparray);
+            SAFEARRAY* old = *slot->pparray;
+            // A fixed-size or locked array of the caller cannot be replaced.
+            if (old && (old->cLocks > 0 || (old->fFeatures & (FADF_FIXEDSIZE | FADF_STATIC | FADF_EMBEDDED))))
+                throw ScriptError(10, "配列は固定されているか、または一時的にロックされています。");
+            SAFEARRAY* copy = typed_copy(produced.v.parray, t & ~VT_ARRAY);
+            if (old) SafeArrayDestroy(old);
             *slot->pparray = copy;
             return;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -174,15 +175,25 @@ private:
 };
 
 // A by-reference argument: what the caller passed in, and what the member writes back.
+// The caller's value is read only when a member asks for it: most arguments are outputs,
+// and their old contents (an object, a huge array) must neither fail nor cost anything.
 struct RefArg {
-    Value in;            // the caller's current value (Missing when omitted)
+    Value in;            // the caller's value once read (Missing when omitted)
     bool written = false;
     Value out;
+    std::function<Value()> load;  // reads the caller's value; set by the COM boundary
 
     bool omitted() const { return in.is_missing(); }
     void set(Value v) { out = std::move(v); written = true; }
     // What the argument holds now, from the member's point of view.
-    const Value& current() const { return written ? out : in; }
+    const Value& current() {
+        if (!written && load) {
+            auto read = std::move(load);
+            load = nullptr;
+            in = read();
+        }
+        return written ? out : in;
+    }
 };
 
 }  // namespace tav

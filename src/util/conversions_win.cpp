@@ -8,6 +8,7 @@
 #include "core/value_convert.h"
 #include "host/ansi_win.h"
 #include "util/conversions.h"
+#include "util/format_large.h"
 
 namespace tav {
 namespace {
@@ -103,6 +104,58 @@ std::u16string resolve_week_placeholder(const std::u16string& format, const Valu
     return out;
 }
 
+// The platform's formatting of one value; empty text when it fails.
+std::u16string platform_format(const Value& expression, const std::u16string& format) {
+    VARIANT in;
+    com::to_variant(expression, &in);
+    BSTR f = com::to_bstr(format);
+    BSTR out = nullptr;
+    const HRESULT hr = VarFormat(&in, f, kFirstDaySunday, kFirstWeekJan1, 0, &out);
+    SysFreeString(f);
+    VariantClear(&in);
+    if (FAILED(hr)) return {};
+    std::u16string text = com::from_bstr(out);
+    SysFreeString(out);
+    return text;
+}
+
+// The number a format would show, when the expression is one that converts to a double.
+bool numeric_value(const Value& expression, double& x) {
+    if (expression.is_array() || expression.kind() == Value::Kind::Date) return false;
+    VARIANT in;
+    com::to_variant(expression, &in);
+    VARIANT number;
+    VariantInit(&number);
+    const HRESULT hr = VariantChangeType(&number, &in, 0, VT_R8);
+    VariantClear(&in);
+    if (FAILED(hr)) return false;
+    x = number.dblVal;
+    return true;
+}
+
+// The locale's thousands separator, as the platform's formatting uses it.
+char16_t group_separator() {
+    wchar_t sep[8] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, sep, 8) < 2) return u',';
+    return static_cast<char16_t>(sep[0]);
+}
+
+// Some platform versions fault on integer parts of several hundred digits: from a large
+// magnitude on, the number's fifteen significant digits are formatted and the zeros that
+// follow them are put in by the library.
+std::optional<std::u16string> format_large_number(const Value& expression, const std::u16string& format) {
+    double x = 0;
+    if (!numeric_value(expression, x)) return std::nullopt;
+    const auto stand_in = format_large::stand_in(x);
+    if (!stand_in) return std::nullopt;
+    if (format_large::unserved(format)) return std::u16string();
+    const auto digits = format_large::digit_format(format);
+    if (!digits) return std::nullopt;  // exponent, text and other named formats show no long digit run
+    const std::u16string small = platform_format(Value::real(stand_in->value), *digits);
+    if (small.empty()) return std::u16string();
+    return format_large::widen(small, stand_in->extra_zeros, group_separator()).value_or(std::u16string());
+}
+
 }  // namespace
 
 void Body::SetClipboardText(const std::u16string& ClipText) {
@@ -138,17 +191,9 @@ std::u16string Body::GetClipboardText() {
 std::u16string Body::vbFormat(const Value& Expression, const std::u16string& FormatString) {
     try {
         if (FormatString.empty()) return general_text(Expression);
-        VARIANT in;
-        com::to_variant(Expression.is_missing() ? Value() : Expression, &in);
-        BSTR format = com::to_bstr(resolve_week_placeholder(FormatString, Expression));
-        BSTR out = nullptr;
-        const HRESULT hr = VarFormat(&in, format, kFirstDaySunday, kFirstWeekJan1, 0, &out);
-        SysFreeString(format);
-        VariantClear(&in);
-        if (FAILED(hr)) return {};
-        std::u16string text = com::from_bstr(out);
-        SysFreeString(out);
-        return text;
+        const Value value = Expression.is_missing() ? Value() : Expression;
+        if (auto large = format_large_number(value, FormatString)) return *large;
+        return platform_format(value, resolve_week_placeholder(FormatString, Expression));
     } catch (...) {
         return {};
     }

@@ -32,6 +32,15 @@ For i = 0 To UBound(cases)
     c = cases(i)
     CheckEq "vbFormat " & i & " " & c(1), o.vbFormat(c(0), c(1)), c(2)
 Next
+' Integer parts of hundreds of digits: every digit, as the platform's format gives them.
+CheckEq "vbFormat 1E+300 0", o.vbFormat(1E+300, "0"), "1" & String(300, "0")
+CheckEq "vbFormat -2.5E+200 0.0", o.vbFormat(-2.5E+200, "0.0"), "-25" & String(199, "0") & ".0"
+CheckEq "vbFormat 1.5E+160 #,##0", Left(o.vbFormat(1.5E+160, "#,##0"), 12), "15,000,000,0"
+CheckEq "vbFormat 1.5E+160 #,##0 length", Len(o.vbFormat(1.5E+160, "#,##0")), 161 + 53
+CheckEq "vbFormat 1E+300 text", o.vbFormat("1E+300", "0"), "1" & String(300, "0")
+CheckEq "vbFormat 1E+300 0.0E+00", o.vbFormat(1E+300, "0.0E+00"), "1.0E+300"
+CheckEq "vbFormat 1E+300 Scientific", o.vbFormat(1E+300, "Scientific"), "1.00E+300"
+CheckEq "vbFormat 1E+300 Currency", o.vbFormat(1E+300, "Currency"), ""
 CheckType "vbFormat", o.vbFormat(1, "0"), "String"
 CheckNoError "vbFormat"
 

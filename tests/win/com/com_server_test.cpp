@@ -9,18 +9,20 @@
 
 namespace {
 
-const CLSID kClsid = {0x126AC162, 0xE8F2, 0x42B3, {0x87, 0x4E, 0xEB, 0x78, 0x44, 0xF0, 0x17, 0x81}};
-const IID kIid = {0xF05B21BD, 0xDD07, 0x4625, {0xA4, 0xCE, 0x50, 0x4F, 0x22, 0x89, 0x10, 0xA7}};
-const GUID kLibId = {0x111608F4, 0xC533, 0x4B91, {0x9E, 0xD8, 0xB8, 0x8A, 0x40, 0x05, 0x51, 0xA1}};
+// The identifiers as the interface's published description states them.
+GUID guid(const wchar_t* text) {
+    GUID g{};
+    EXPECT_EQ(CLSIDFromString(const_cast<LPOLESTR>(text), &g), S_OK) << "malformed identifier";
+    return g;
+}
+const CLSID kClsid = guid(L"{126AC162-E8F2-42B3-874E-EB7844F01781}");
+const IID kIid = guid(L"{F05B21BD-DD07-4625-A4CE-504F228910A7}");
+const GUID kLibId = guid(L"{111608F4-C533-4B91-9ED8-B88A400551A1}");
 const IID kEarlier[8] = {
-    {0xC77A2103, 0xD707, 0x45B2, {0xB4, 0x43, 0xED, 0x14, 0xA7, 0x94, 0x92, 0x1A}},
-    {0xE994083A, 0x2831, 0x4437, {0x93, 0xF5, 0x7C, 0x2A, 0x42, 0x3D, 0xA6, 0x44}},
-    {0xF60C70F6, 0xCF06, 0x4FB6, {0x8C, 0x09, 0x4C, 0x6B, 0x48, 0xA4, 0x9D, 0xAB}},
-    {0x809DB2D5, 0x0CEE, 0x457C, {0x9C, 0xCA, 0xE0, 0x88, 0xB7, 0x7B, 0x8C, 0x7A}},
-    {0x21C420C4, 0xA1AB, 0x11D7, {0xA8, 0xBC, 0x00, 0x04, 0x76, 0x43, 0xF8, 0xA5}},
-    {0xFB1F7F08, 0xBA09, 0x4545, {0xA8, 0xBC, 0x10, 0x5C, 0x00, 0x1B, 0x4E, 0x42}},
-    {0x9B8378CC, 0xC93A, 0x462F, {0xB6, 0xE8, 0x0E, 0x36, 0xF2, 0x36, 0x55, 0xA1}},
-    {0xD75A762D, 0xE3B3, 0x11D7, {0xA8, 0xBD, 0x00, 0x04, 0x76, 0x43, 0xF8, 0xA5}},
+    guid(L"{C77A2103-D707-45B2-B443-ED14A794921A}"), guid(L"{E994083A-2831-4437-93F5-7C2A423DA644}"),
+    guid(L"{F60C70F6-CF06-4FB6-8309-4C6B48A49DAB}"), guid(L"{809DB2D5-0CEE-457C-9CCA-E088B77B8C7A}"),
+    guid(L"{21C420C4-A1AB-11D7-A8BC-00047643F8A5}"), guid(L"{FB1F7F08-BA09-4545-A8BC-105C001B4E42}"),
+    guid(L"{9B8378CC-C93A-462F-B6E8-0E36F23655A1}"), guid(L"{D75A762D-E3B3-11D7-A8BD-00047643F8A5}"),
 };
 
 using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
@@ -54,6 +56,9 @@ protected:
     }
 
     static HMODULE module;
+
+public:
+    static HMODULE module_handle() { return module; }
 };
 
 HMODULE ComServerTest::module = nullptr;
@@ -247,11 +252,94 @@ TEST_F(ComServerTest, DispatchHandlesNamesPropertiesOutputsAndErrors) {
     d->Release();
 }
 
-bool key_exists(HKEY root, const std::wstring& path) {
+// The script releases its last reference while a member waits and runs its handlers: the
+// object must live until the member returns.
+IDispatch* released_in_timer = nullptr;
+HRESULT unload_answer_in_timer = E_FAIL;
+void CALLBACK release_object(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (!released_in_timer) return;
+    released_in_timer->Release();
+    released_in_timer = nullptr;
+    auto can_unload = reinterpret_cast<PlainFn>(GetProcAddress(ComServerTest::module_handle(), "DllCanUnloadNow"));
+    unload_answer_in_timer = can_unload();
+}
+
+TEST_F(ComServerTest, ObjectOutlivesItsLastReleaseDuringAMembersWait) {
+    IDispatch* d = create();
+    ASSERT_NE(d, nullptr);
+    const DISPID wait = id_of(d, L"Wait");
+    released_in_timer = d;
+    unload_answer_in_timer = E_FAIL;
+    SetTimer(nullptr, 0, 20, release_object);
+    VARIANT ms;
+    VariantInit(&ms);
+    ms.vt = VT_I4;
+    ms.lVal = 300;
+    DISPPARAMS params = {&ms, nullptr, 1, 0};
+    EXPECT_EQ(d->Invoke(wait, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(released_in_timer, nullptr) << "the timer did not run during the wait";
+    EXPECT_EQ(unload_answer_in_timer, S_FALSE) << "the object was destroyed under its running member";
+    auto can_unload = reinterpret_cast<PlainFn>(GetProcAddress(module, "DllCanUnloadNow"));
+    EXPECT_EQ(can_unload(), S_OK) << "the object was not destroyed after the member returned";
+}
+
+// VBA passes a typed array variable by reference (Dim parts() As String, late bound).
+TEST_F(ComServerTest, ArrayOutputReachesATypedArrayOfTheCaller) {
+    IDispatch* d = create();
+    ASSERT_NE(d, nullptr);
+    SAFEARRAY* parts = nullptr;
+    VARIANT args[4];
+    for (VARIANT& a : args) VariantInit(&a);
+    // Arguments in reverse order: retStart, DelimiterList, Expression, retArray.
+    args[0].vt = VT_ERROR;
+    args[0].scode = DISP_E_PARAMNOTFOUND;
+    args[1].vt = VT_BSTR;
+    args[1].bstrVal = SysAllocString(L"X =|Y =");
+    args[2].vt = VT_BSTR;
+    args[2].bstrVal = SysAllocString(L"X = 10 Y = 20");
+    args[3].vt = VT_BYREF | VT_ARRAY | VT_BSTR;
+    args[3].pparray = &parts;
+    DISPPARAMS params = {args, nullptr, 4, 0};
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(d->Invoke(id_of(d, L"SplitByDelimiterList"), IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr,
+                        nullptr),
+              S_OK);
+    EXPECT_EQ(result.vt, VT_BOOL);
+    EXPECT_EQ(result.boolVal, VARIANT_TRUE);
+    ASSERT_NE(parts, nullptr);
+    VARTYPE element = VT_EMPTY;
+    SafeArrayGetVartype(parts, &element);
+    EXPECT_EQ(element, VT_BSTR);
+    LONG hi = -1;
+    SafeArrayGetUBound(parts, 1, &hi);
+    ASSERT_EQ(hi, 1);
+    BSTR* data = nullptr;
+    ASSERT_EQ(SafeArrayAccessData(parts, reinterpret_cast<void**>(&data)), S_OK);
+    EXPECT_STREQ(data[0], L" 10 ");
+    EXPECT_STREQ(data[1], L" 20");
+    SafeArrayUnaccessData(parts);
+    SafeArrayDestroy(parts);
+    VariantClear(&args[1]);
+    VariantClear(&args[2]);
+    d->Release();
+}
+
+bool key_exists(HKEY root, const std::wstring& path, REGSAM view = 0) {
     HKEY k = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &k) != ERROR_SUCCESS) return false;
     RegCloseKey(k);
     return true;
+}
+
+// Whether the machine-wide registration of the other bitness is in place.
+bool other_view_registers_the_class() {
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    if (sizeof(void*) == 4 && !wow64) return false;  // a 32-bit system has one view
+    return key_exists(HKEY_LOCAL_MACHINE, L"Software\\Classes\\CLSID\\{126AC162-E8F2-42B3-874E-EB7844F01781}",
+                      sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY);
 }
 
 std::wstring key_value(HKEY root, const std::wstring& path, const wchar_t* name) {
@@ -281,7 +369,8 @@ TEST_F(ComServerTest, RegistrationWritesAndRemovesItsKeysMachineWideAndPerUser) 
     EXPECT_TRUE(key_exists(HKEY_CLASSES_ROOT, L"Interface\\{F05B21BD-DD07-4625-A4CE-504F228910A7}"));
     ASSERT_EQ(unreg(), S_OK);
     EXPECT_FALSE(key_exists(HKEY_CLASSES_ROOT, clsid));
-    EXPECT_FALSE(key_exists(HKEY_CLASSES_ROOT, L"Tavolin.Body"));
+    // The name is shared with the other bitness and stays while that one is registered.
+    EXPECT_EQ(key_exists(HKEY_CLASSES_ROOT, L"Tavolin.Body"), other_view_registers_the_class());
     EXPECT_FALSE(key_exists(HKEY_CLASSES_ROOT, platform));
 
     // Per user: the same keys below the user's classes, nothing machine-wide.
@@ -298,5 +387,48 @@ TEST_F(ComServerTest, RegistrationWritesAndRemovesItsKeysMachineWideAndPerUser) 
     // Leave the machine-wide registration in place for the scripts that follow.
     EXPECT_EQ(reg(), S_OK);
 }
+
+#ifdef TAV_OTHER_DLL_PATH
+// Runs the 32-bit regsvr32 on the 32-bit DLL; true when it succeeded.
+bool regsvr32_x86(const wchar_t* flags) {
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(windows) + L"\\syswow64\\regsvr32.exe\" /s " + flags + L" \"" +
+                           TAV_OTHER_DLL_PATH + L"\"";
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code == 0;
+}
+
+// Both bitnesses registered side by side: removing one leaves the other creatable by name.
+TEST_F(ComServerTest, UnregisteringOneBitnessKeepsTheOther) {
+    auto reg = reinterpret_cast<PlainFn>(GetProcAddress(module, "DllRegisterServer"));
+    auto unreg = reinterpret_cast<PlainFn>(GetProcAddress(module, "DllUnregisterServer"));
+    ASSERT_EQ(reg(), S_OK);
+    ASSERT_TRUE(regsvr32_x86(L""));
+    ASSERT_TRUE(regsvr32_x86(L"/u"));
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(L"Tavolin.Body", &clsid), S_OK) << "the 64-bit registration lost its name";
+    EXPECT_TRUE(IsEqualCLSID(clsid, kClsid));
+    IDispatch* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object)),
+              S_OK);
+    if (object) object->Release();
+
+    // The other way round: the 32-bit registration keeps the name while the 64-bit one goes.
+    ASSERT_TRUE(regsvr32_x86(L""));
+    ASSERT_EQ(unreg(), S_OK);
+    EXPECT_TRUE(key_exists(HKEY_CLASSES_ROOT, L"Tavolin.Body\\CLSID"));
+    ASSERT_TRUE(regsvr32_x86(L"/u"));
+    EXPECT_FALSE(key_exists(HKEY_CLASSES_ROOT, L"Tavolin.Body")) << "the last registration left its name behind";
+    EXPECT_EQ(reg(), S_OK);
+}
+#endif
 
 }  // namespace

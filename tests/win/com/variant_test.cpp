@@ -98,7 +98,7 @@ TEST(Variant, OutputTakesTheTypeOfATypedVariable) {
     sref.vt = VT_BYREF | VT_BSTR;
     sref.pbstrVal = &s;
     RefBinding text_binding(&sref);
-    EXPECT_EQ(text_binding.arg.in, Value::text(u"old"));
+    EXPECT_EQ(text_binding.arg.current(), Value::text(u"old"));
     text_binding.arg.set(Value::real(0.5));
     text_binding.commit();
     EXPECT_STREQ(s, L"0.5");
@@ -146,6 +146,135 @@ TEST(Variant, MismatchedTypedOutputRaisesATypeMismatch) {
     } catch (const ScriptError& e) {
         EXPECT_EQ(e.number(), 13);
     }
+}
+
+Value texts(std::initializer_list<const char16_t*> items) {
+    ValueArray a;
+    a.bounds.push_back({0, static_cast<int32_t>(items.size())});
+    for (const char16_t* t : items) a.items.push_back(Value::text(t));
+    return Value::array(std::move(a));
+}
+
+// A typed array variable of the caller (VBA: Dim parts() As String) receives elements of its
+// own type, never variants.
+TEST(Variant, ArrayOutputIntoATypedArrayTakesTheElementType) {
+    SAFEARRAY* parts = nullptr;  // a dynamic array not yet dimensioned
+    VARIANT ref;
+    ref.vt = VT_BYREF | VT_ARRAY | VT_BSTR;
+    ref.pparray = &parts;
+    RefBinding strings(&ref);
+    strings.arg.set(texts({u"12", u"3.5", u"x"}));
+    strings.commit();
+    ASSERT_NE(parts, nullptr);
+    VARTYPE element = VT_EMPTY;
+    ASSERT_EQ(SafeArrayGetVartype(parts, &element), S_OK);
+    EXPECT_EQ(element, VT_BSTR);
+    EXPECT_EQ(SafeArrayGetElemsize(parts), sizeof(BSTR));
+    LONG lo = -1, hi = -1;
+    SafeArrayGetLBound(parts, 1, &lo);
+    SafeArrayGetUBound(parts, 1, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 2);
+    BSTR* data = nullptr;
+    ASSERT_EQ(SafeArrayAccessData(parts, reinterpret_cast<void**>(&data)), S_OK);
+    EXPECT_STREQ(data[0], L"12");
+    EXPECT_STREQ(data[1], L"3.5");
+    EXPECT_STREQ(data[2], L"x");
+    SafeArrayUnaccessData(parts);
+
+    // Writing again replaces the caller's earlier array.
+    RefBinding again(&ref);
+    again.arg.set(texts({u"only"}));
+    again.commit();
+    ASSERT_EQ(SafeArrayGetUBound(parts, 1, &hi), S_OK);
+    EXPECT_EQ(hi, 0);
+    SafeArrayDestroy(parts);
+
+    // Numbers convert element by element; a text that is no number is a type mismatch.
+    SAFEARRAY* numbers = nullptr;
+    ref.vt = VT_BYREF | VT_ARRAY | VT_R8;
+    ref.pparray = &numbers;
+    RefBinding doubles(&ref);
+    doubles.arg.set(texts({u"12", u"3.5"}));
+    doubles.commit();
+    double* values = nullptr;
+    ASSERT_EQ(SafeArrayAccessData(numbers, reinterpret_cast<void**>(&values)), S_OK);
+    EXPECT_EQ(values[0], 12.0);
+    EXPECT_EQ(values[1], 3.5);
+    SafeArrayUnaccessData(numbers);
+    RefBinding bad(&ref);
+    bad.arg.set(texts({u"1", u"x"}));
+    try {
+        bad.commit();
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.number(), 13);
+    }
+    // The caller's array is untouched by the failed write.
+    ASSERT_EQ(SafeArrayAccessData(numbers, reinterpret_cast<void**>(&values)), S_OK);
+    EXPECT_EQ(values[1], 3.5);
+    SafeArrayUnaccessData(numbers);
+    SafeArrayDestroy(numbers);
+
+    // A fixed-size array (Dim a(2) As String) cannot be replaced: error 10, as on assignment.
+    SAFEARRAYBOUND b = {3, 0};
+    SAFEARRAY* fixed = SafeArrayCreate(VT_BSTR, 1, &b);
+    fixed->fFeatures |= FADF_FIXEDSIZE;
+    ref.vt = VT_BYREF | VT_ARRAY | VT_BSTR;
+    ref.pparray = &fixed;
+    RefBinding locked(&ref);
+    locked.arg.set(texts({u"a"}));
+    try {
+        locked.commit();
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.number(), 10);
+    }
+    fixed->fFeatures &= ~FADF_FIXEDSIZE;
+    SafeArrayDestroy(fixed);
+}
+
+// An output's old value is read only when the member asks for it: an object, Nothing or a
+// three-dimensional array in the variable neither fails nor matters.
+TEST(Variant, OutputsIgnoreWhatTheVariableHeldBefore) {
+    SAFEARRAYBOUND b[3] = {{2, 0}, {2, 0}, {2, 0}};
+    VARIANT cube;
+    VariantInit(&cube);
+    cube.vt = VT_ARRAY | VT_VARIANT;
+    cube.parray = SafeArrayCreate(VT_VARIANT, 3, b);
+    VARIANT nothing;
+    VariantInit(&nothing);
+    nothing.vt = VT_DISPATCH;
+    nothing.pdispVal = nullptr;
+    for (VARIANT* old : {&cube, &nothing}) {
+        VARIANT ref;
+        ref.vt = VT_BYREF | VT_VARIANT;
+        ref.pvarVal = old;
+        RefBinding binding(&ref);
+        EXPECT_FALSE(binding.arg.omitted());
+        binding.arg.set(texts({u"new"}));
+        binding.commit();
+        EXPECT_EQ(old->vt, VT_ARRAY | VT_VARIANT);
+        LONG hi = -1;
+        EXPECT_EQ(SafeArrayGetDim(old->parray), 1u);
+        SafeArrayGetUBound(old->parray, 1, &hi);
+        EXPECT_EQ(hi, 0);
+        VariantClear(old);
+    }
+
+    // A member that does read the old value gets the script host's error for what it cannot read.
+    VARIANT cube_again;
+    VariantInit(&cube_again);
+    cube_again.vt = VT_ARRAY | VT_VARIANT;
+    cube_again.parray = SafeArrayCreate(VT_VARIANT, 3, b);
+    RefBinding reader(&cube_again);
+    try {
+        reader.arg.current();
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.number(), 13);
+    }
+    VariantClear(&cube_again);
 }
 
 }  // namespace

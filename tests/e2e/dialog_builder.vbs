@@ -64,7 +64,7 @@ CheckEq "buffering on", o.dlEventBufStart, True
 logf = gTempDir & "\play.txt"
 StartTool "dlgplay.exe", """Tavolin E2E"" """ & logf & """ """ & gTempDir & """ " & _
     "type:1:ab click:Bold click:OptB pick:ComboBox:1:c pick:ListBox:1:g click:Run owner mark:phase1 " & _
-    "wait:close close wait:ok click:OK wait:gone sleep:2000 owner mark:phase3"
+    "wait:close close wait:ok click:OK wait:term click:Run wait:esc click:Run wait:gone sleep:2000 owner mark:phase3"
 Check "the player finished phase 1", WaitSignal("phase1", 30000)
 Pause 300
 
@@ -112,7 +112,24 @@ CheckType "OK value", v, "String"
 CheckEq "OK index", i, -1
 CheckEq "no error state", o.ErrNumber, 0
 
-' Phase 4: the CAD application goes away; the dialog stays on the screen, on its own.
+' Phase 4: a button ends a prompt wait, then cancels the CAD command.
+Dim idx
+o.CommandTimeOut = 20000
+r = o.acSendCommand("_LINE ", "次の点*|1 点目*", idx)
+CheckEq "LINE started", r, True
+o.dlTerminateByButton = True
+Signal "term"
+r = o.acWaitPrompt("never*", idx, False)
+CheckEq "a button ends the wait", r, False
+CheckEq "ended as cancelled", o.ErrNumber, -2147220504
+o.dlTerminateByButton = False
+o.dlEscapeByButton = True
+Signal "esc"
+r = o.acWaitPrompt("ｺﾏﾝﾄﾞ*", idx, False)
+CheckEq "a button cancels the command", r, True
+o.dlEscapeByButton = False
+
+' Phase 5: the CAD application goes away; the dialog stays on the screen, on its own.
 StopCadsim cad
 Signal "gone"
 Check "the player finished", WaitSignal("phase3", 30000)

@@ -1,6 +1,7 @@
 // The script-built dialog's window: a modeless dialog with flat group panels, the standard
 // controls, persistent picture bitmaps, and the keyboard routed to the builder first.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <exception>
@@ -306,6 +307,7 @@ private:
         return id;
     }
     void set_ime(Control& c, int32_t mode);
+    void set_tooltip(Control& c);
     void order_tabs(int panel);
     void command(HWND from, UINT code);
     LRESULT color(HDC dc, HWND from, UINT msg);
@@ -318,6 +320,7 @@ private:
     HFONT font_ = nullptr;
     HFONT bold_font_ = nullptr;
     HHOOK hook_ = nullptr;
+    HWND tooltip_ = nullptr;
     std::map<int, Control> controls_;
     std::unordered_map<HWND, int> by_hwnd_;
     std::vector<LineRecord> lines_;
@@ -327,9 +330,9 @@ private:
     bool dying_ = false;
 };
 
+// Registered while a dialog exists; taken back with it, so that a library loaded again later
+// never meets a class whose procedure pointed into an earlier copy.
 void register_classes() {
-    static bool done = false;
-    if (done) return;
     WNDCLASSW wc{};
     wc.hInstance = this_module();
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
@@ -341,7 +344,11 @@ void register_classes() {
     wc.lpszClassName = kPictureClass;
     wc.hbrBackground = nullptr;
     RegisterClassW(&wc);
-    done = true;
+}
+
+void unregister_classes() {
+    UnregisterClassW(kPanelClass, this_module());
+    UnregisterClassW(kPictureClass, this_module());
 }
 
 // An empty dialog template: a fixed frame, a title, no controls.
@@ -412,6 +419,7 @@ WinBuilderWindow::~WinBuilderWindow() {
     }
     if (font_) DeleteObject(font_);
     if (bold_font_) DeleteObject(bold_font_);
+    unregister_classes();
 }
 
 int WinBuilderWindow::create_control(Kind kind, int panel) {
@@ -491,6 +499,32 @@ void WinBuilderWindow::set_ime(Control& c, int32_t mode) {
     }
     // Mode 3 takes the input method away; the context it had is not restored.
     if (mode == 3) associate(target, nullptr);
+}
+
+// The tool-tip window comes from the common controls, loaded when the first tip is set.
+void WinBuilderWindow::set_tooltip(Control& c) {
+    if (!tooltip_) {
+        using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+        static HMODULE common = LoadLibraryW(L"comctl32.dll");
+        auto init = common ? reinterpret_cast<Init>(reinterpret_cast<void*>(GetProcAddress(common, "InitCommonControlsEx")))
+                           : nullptr;
+        if (!init) return;
+        INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+        init(&icc);
+        tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog_, nullptr,
+                                   this_module(), nullptr);
+        if (!tooltip_) return;
+    }
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = dialog_;
+    ti.uId = reinterpret_cast<UINT_PTR>(c.hwnd);
+    SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    if (c.tooltip.empty()) return;
+    ti.lpszText = const_cast<wchar_t*>(w(c.tooltip));
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void WinBuilderWindow::order_tabs(int panel) {
@@ -588,6 +622,7 @@ bool WinBuilderWindow::set(int id, Prop prop, const Value& value, int32_t item) 
         return true;
     case Prop::ToolTipText:
         c.tooltip = value.raw_text();
+        set_tooltip(c);
         return true;
     case Prop::ListItem: {
         const LRESULT sel = SendMessageW(h, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);

@@ -1,6 +1,7 @@
 // The script-built dialog with real windows: geometry, events from window messages, keys,
 // the host watch, and pictures checked on their bitmaps.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,29 @@ TEST_F(DialogWindowTest, HostWatchDetachesWithinASecond) {
     EXPECT_TRUE(IsWindowVisible(dlg));
     EXPECT_TRUE(state.DialogVisible);
     DestroyWindow(main);
+}
+
+TEST_F(DialogWindowTest, ToolTips) {
+    b->AddText(u"txt", u"", 8, 4, false);
+    b->SetProperty(u"txt", u"ToolTipText", Value::text(u"半角で入力"), Value::missing());
+    struct Find {
+        HWND owner;
+        HWND tip;
+    } f{reinterpret_cast<HWND>(b->window()), nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(lp);
+            wchar_t cls[64] = {};
+            GetClassNameW(h, cls, 64);
+            if (lstrcmpiW(cls, L"tooltips_class32") == 0 && GetWindow(h, GW_OWNER) == f->owner) f->tip = h;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    ASSERT_NE(f.tip, nullptr);
+    EXPECT_EQ(SendMessageW(f.tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    b->SetProperty(u"txt", u"TOOLTIPTEXT", Value::text(u""), Value::missing());
+    EXPECT_EQ(SendMessageW(f.tip, TTM_GETTOOLCOUNT, 0, 0), 0);
 }
 
 TEST_F(DialogWindowTest, TenThousandControls) {

@@ -21,7 +21,7 @@ Sub Preview()
     text = "C,5,0,2,50,50," & r
     If cad.dlGetValue("chkCentre") = 1 Then text = text & "|L,1,0,1,45,50,55,50|L,1,0,1,50,45,50,55"
     cad.dlCallMethod "picPreview", "CLS"
-    cad.dlCallMethod "picPreview", "DRAW", text & "|T,7,0,1,2,98,BL,12,0,R=" & cad.dlGetValue("txtRadius")
+    cad.dlCallMethod "picPreview", "DRAW", text & "|T,5,0,1,2,98,BL,12,0,R=" & cad.dlGetValue("txtRadius")
 End Sub
 
 Preview

@@ -191,10 +191,9 @@ int Builder::index_of(const Entry& e) const {
 }
 
 int Builder::GetCtrlIndex(const std::u16string& name) const {
+    const std::u16string key = to_upper(name);
     for (size_t i = 0; i < list_.size(); ++i)
-        if (compare_text(list_[i]->tag, name, Compare::Binary) == 0 ||
-            to_upper(list_[i]->tag) == to_upper(name))
-            return static_cast<int>(i) - 2;
+        if (to_upper(list_[i]->tag) == key) return static_cast<int>(i) - 2;
     return kNotFound;
 }
 

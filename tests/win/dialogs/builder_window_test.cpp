@@ -192,23 +192,24 @@ TEST_F(DialogWindowTest, HostWatchDetachesWithinASecond) {
     DestroyWindow(main);
 }
 
+struct TipSearch {
+    HWND owner;
+    HWND tip;
+};
+
+BOOL CALLBACK find_tip(HWND h, LPARAM lp) {
+    auto* f = reinterpret_cast<TipSearch*>(lp);
+    wchar_t cls[64] = {};
+    GetClassNameW(h, cls, 64);
+    if (lstrcmpiW(cls, L"tooltips_class32") == 0 && GetWindow(h, GW_OWNER) == f->owner) f->tip = h;
+    return TRUE;
+}
+
 TEST_F(DialogWindowTest, ToolTips) {
     b->AddText(u"txt", u"", 8, 4, false);
     b->SetProperty(u"txt", u"ToolTipText", Value::text(u"半角で入力"), Value::missing());
-    struct Find {
-        HWND owner;
-        HWND tip;
-    } f{reinterpret_cast<HWND>(b->window()), nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM lp) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(lp);
-            wchar_t cls[64] = {};
-            GetClassNameW(h, cls, 64);
-            if (lstrcmpiW(cls, L"tooltips_class32") == 0 && GetWindow(h, GW_OWNER) == f->owner) f->tip = h;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
+    TipSearch f{reinterpret_cast<HWND>(b->window()), nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), find_tip, reinterpret_cast<LPARAM>(&f));
     ASSERT_NE(f.tip, nullptr);
     EXPECT_EQ(SendMessageW(f.tip, TTM_GETTOOLCOUNT, 0, 0), 1);
     b->SetProperty(u"txt", u"TOOLTIPTEXT", Value::text(u""), Value::missing());

@@ -105,6 +105,24 @@ TEST_F(DialogWindowTest, MeasuredUnitsAndPixelGeometry) {
     EXPECT_EQ(cancel.bottom, lst.bottom + l.unit_height / 15);  // bottom of the last panel
 }
 
+TEST_F(DialogWindowTest, PlacedByTheWorkArea) {
+    b->AddText(u"t", u"", 8, 4, false);
+    b->Show(-10, 0, true);
+    RECT work{}, r{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(reinterpret_cast<HWND>(b->window()), &r);
+    EXPECT_EQ(r.right, work.right - 10);
+    EXPECT_EQ(r.top, work.top);
+    b->Hide();
+    b->Show(1, 1, true);  // shown before: stays where it was
+    RECT again{};
+    GetWindowRect(reinterpret_cast<HWND>(b->window()), &again);
+    EXPECT_EQ(again.left, r.left);
+    EXPECT_EQ(again.top, r.top);
+    EXPECT_TRUE(IsWindowVisible(reinterpret_cast<HWND>(b->window())));
+    EXPECT_NE(GetWindowLongW(reinterpret_cast<HWND>(b->window()), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+}
+
 TEST_F(DialogWindowTest, EventsFromWindowMessages) {
     b->AddText(u"txt", u"", 16, 4, false);
     b->AddControl(Kind::Check, u"chk", u"c", u"", -1, Value::int32(0), 16, -1, 4, u"");

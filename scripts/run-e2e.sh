@@ -2,10 +2,14 @@
 # Runs the VBScript end-to-end scripts with Wine's script host for one bitness.
 #   run-e2e.sh 64|32 [script.vbs ...]
 # Each script is converted to code page 932, prefixed with tests/e2e/lib/harness.vbs, and run
-# with the arguments: tool folder, product folder, scratch folder (Windows paths).
+# with the arguments: tool folder, product folder, scratch folder (Windows paths). Scratch
+# folders live under build/e2e/. The Wine prefix and the display are those of env.sh: the
+# run's own unless WINEPREFIX and TAV_DISPLAY_NUM name others; what it starts, it ends.
 set -uo pipefail
 source "$(dirname "$0")/env.sh"
-bits="$1"
+tav_cleanup_on_exit
+bits="${1:-}"
+[ "$bits" = 64 ] || [ "$bits" = 32 ] || { echo "usage: run-e2e.sh 64|32 [script.vbs ...]"; exit 2; }
 shift
 root="$TAV_ROOT"
 if [ "$bits" = 64 ]; then
@@ -15,8 +19,10 @@ else
 fi
 dist="$root/dist/$arch"
 tools="$root/build/$arch/testbin"
-scratch="$(mktemp -d /tmp/tavolin-e2e-$arch.XXXXXX)"
-tav_start_display
+mkdir -p "$root/build/e2e"
+scratch="$(mktemp -d "$root/build/e2e/$arch.XXXXXX")"
+bash "$root/scripts/setup.sh" </dev/null >"$scratch/setup.log" 2>&1 || { cat "$scratch/setup.log"; exit 1; }
+tav_start_display || exit 1
 tav_start_wineserver
 tav_wine "$bits" 120 "$regsvr" /s "$(tav_winpath "$dist/Tavolin.dll")" >"$scratch/regsvr32.log" 2>&1 \
   || { echo "e2e $arch: registration failed"; exit 1; }
@@ -31,7 +37,7 @@ for script in "${scripts[@]}"; do
   mkdir -p "$work"
   cat "$root/tests/e2e/lib/harness.vbs" "$script" | iconv -f UTF-8 -t CP932 >"$work/$name.vbs"
   tav_wine "$bits" 300 "$cscript" //nologo "$(tav_winpath "$work/$name.vbs")" \
-    "$(tav_winpath "$tools")" "$(tav_winpath "$dist")" "$(tav_winpath "$work")" >"$work/out.txt" 2>"$work/err.txt"
+    "$(tav_winpath "$tools")" "$(tav_winpath "$dist")" "$(tav_winpath "$work")" </dev/null >"$work/out.txt" 2>"$work/err.txt"
   rc=$?
   result="$(grep -a '^E2E-RESULT' "$work/out.txt" | tail -1)"
   if [ "$rc" -eq 0 ] && [ -n "$result" ] && echo "$result" | grep -q 'failed=0'; then

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Runs every test: set-up, the full build, native unit tests, Windows tests under Wine for
 # both bitnesses, and the VBScript end-to-end scripts for both bitnesses.
+# The run has its own Wine prefix (build/wine-test) and its own virtual display, and ends both
+# on exit, unless WINEPREFIX and TAV_DISPLAY_NUM name others.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/env.sh"
-bash "$root/scripts/setup.sh" || exit 1
-bash "$root/scripts/build.sh" || exit 1
-tav_start_display
+tav_cleanup_on_exit
+bash "$root/scripts/setup.sh" </dev/null || exit 1
+bash "$root/scripts/build.sh" </dev/null || exit 1
+tav_start_display || exit 1
 tav_start_wineserver
+echo "== Wine prefix $WINEPREFIX, display $DISPLAY"
 
 status=0
 total_passed=0
@@ -27,7 +31,7 @@ run_ctest() {
   local dir="$1" jobs="$2"
   local log="$root/build/$dir.ctest.log"
   echo "== ctest $dir"
-  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" >"$log" 2>&1
+  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" </dev/null >"$log" 2>&1
   local rc=$?
   tail -4 "$log"
   [ $rc -ne 0 ] && { grep -a -E 'Failed|\*\*\*' "$log" | head -20; status=1; }
@@ -41,7 +45,7 @@ run_ctest x86 1
 for bits in 64 32; do
   echo "== e2e $bits-bit"
   log="$root/build/e2e-$bits.log"
-  bash "$root/scripts/run-e2e.sh" "$bits" >"$log" 2>&1 || status=1
+  bash "$root/scripts/run-e2e.sh" "$bits" </dev/null >"$log" 2>&1 || status=1
   cat "$log"
   line="$(grep -a -E '^e2e x(64|86): [0-9]+ passed, [0-9]+ failed' "$log" | tail -1)"
   if [ -n "$line" ]; then
@@ -51,6 +55,18 @@ for bits in 64 32; do
     total_failed=$((total_failed + 1))
   fi
 done
+
+echo "== package"
+log="$root/build/package-test.log"
+bash "$root/tests/package/package_test.sh" </dev/null >"$log" 2>&1 || status=1
+cat "$log"
+line="$(grep -a -E '^package: [0-9]+ passed, [0-9]+ failed' "$log" | tail -1)"
+if [ -n "$line" ]; then
+  total_passed=$((total_passed + $(echo "$line" | sed -E 's/.*: ([0-9]+) passed.*/\1/')))
+  total_failed=$((total_failed + $(echo "$line" | sed -E 's/.* ([0-9]+) failed.*/\1/')))
+else
+  total_failed=$((total_failed + 1))
+fi
 
 echo "tests: $total_passed passed, $total_failed failed"
 [ $status -eq 0 ] && [ $total_failed -eq 0 ]

@@ -286,6 +286,11 @@ bool parse_options(const std::vector<std::string>& args, AppOptions& o, std::str
       o.touch.push_back(v);
     } else if (a == "--drawing-dir") {
       if (!need(i, o.engine.drawing_dir)) return false;
+    } else if (a == "--history-lines") {
+      long n;
+      if (!need(i, v)) return false;
+      if (!parse_int(v, n) || n < 1) return error = "--history-lines takes a number of lines", false;
+      o.engine.history_lines = static_cast<size_t>(n);
     } else if (a == "--hidden") {
       o.show = false;
     } else {
@@ -320,6 +325,7 @@ Options:
                                   rewritten after every change
   --file PATH                     create PATH (empty) at start if it does not exist
   --drawing-dir DIR               folder of untitled drawings (default the current folder)
+  --history-lines N               lines the history keeps (default 2000)
   --hidden                        do not show the windows
   --help                          this text
 

@@ -631,11 +631,10 @@ void App::feed(const PendingInput& in) {
 
 void App::refresh() {
   if (!engine) return;
+  if (dialog && (dialog_closing || engine->dialog() == DialogKind::none)) destroy_command_dialog();
   if (engine->dialog() != DialogKind::none && !dialog) {
     dialog_kind = engine->dialog();
     dialog = create_command_dialog(dialog_kind);
-  } else if (dialog && engine->dialog() == DialogKind::none) {
-    destroy_command_dialog();
   }
   if (engine->change_serial() == painted_serial) return;
   painted_serial = engine->change_serial();

@@ -12,6 +12,19 @@
 
 namespace tav {
 
+// One layer of the table that acGetLayerList reads from the layer-state file.
+struct LayerInfo {
+    std::u16string Name;
+    bool Visible = false;
+    bool Freezed = false;
+    bool Locked = false;
+    std::u16string Color;
+    std::u16string LType;
+    std::u16string LWeight;
+    std::u16string PrintOut;
+    std::u16string PrintStyle;
+};
+
 class Body {
 public:
     Body();
@@ -63,6 +76,9 @@ public:
     std::u16string GetTempFolder();
     static std::u16string AddPathSeparator(const std::u16string& path);
     std::u16string SettingsFilePath();
+    // PutIni for the library's own settings (the prompt dialog's position): a refused
+    // write is not reported; false when it was not written.
+    bool PutIniQuietly(const Value& PutValue, const std::u16string& TagName, const std::u16string& SectionName) noexcept;
 
     // Command posting (command/).
     std::u16string ExpandCarets(const std::u16string& text);
@@ -72,6 +88,25 @@ public:
     // Drafting operations (operations/).
     // Posts a restore text with acPostCommand and keeps the failure's error state whatever it meets.
     void PostRestoreCommand(const std::u16string& text) noexcept;
+
+    // Selection, layers, drawing files and DXF exchange (operations/).
+    // Copies a file; a failure sets 1099 and adds "prFileCopy" to the trail.
+    bool prFileCopy(const std::u16string& source, const std::u16string& target);
+    // The layers of the last acGetLayerList, sorted by name (the script's indices 1 to N).
+    std::vector<LayerInfo> LayerTable;
+
+    // Host dialogs (operations/host_dialog*).
+    uintptr_t FindDialogWindow(const std::u16string& titles);
+    uintptr_t GetDialogItem(uintptr_t dialog, int32_t id);
+    bool ClickDialogButton(uintptr_t dialog, int32_t id, bool WaitEnabled);
+    bool SetDialogCheck(uintptr_t dialog, int32_t id, int32_t check_state);
+    bool SetDialogText(uintptr_t dialog, int32_t id, const std::u16string& text, bool EditNotify);
+    // count receives the control's item count, -1 when the control is missing.
+    bool SelectDialogItem(bool IsList, uintptr_t dialog, int32_t id, const std::u16string& text, bool Exact,
+                          int32_t& count);
+    int32_t GetListCount(uintptr_t dialog, int32_t id);
+    static std::u16string WidenKatakana(const std::u16string& text);
+    bool ReadReplaceCount(uintptr_t dialog, int32_t& count);
 
     // Per-object fields.
     uint32_t LastPostTime = 0;

@@ -11,18 +11,14 @@ bool read_host_text(uintptr_t window, std::u16string& text) {
     int failed = 0;
     intptr_t n = 0;
     for (;;) {
-        n = host_link::text_length(window);
+        n = host_link::text_length(window, message_limit(thread_state()));
         if (n > 0) break;
-        // A frozen window is not asked again: each try would wait the whole limit.
-        if (n == host_link::kNoAnswer) return false;
         if (++failed >= kAttempts) return false;
         clock.sleep(kPause);
     }
     failed = 0;
     for (;;) {
-        const intptr_t answer = host_link::get_text(window, n, text);
-        if (answer == host_link::kNoAnswer) return false;
-        if (answer != 0) return true;
+        if (host_link::get_text(window, n, text, message_limit(thread_state())) != 0) return true;
         if (++failed >= kAttempts) return false;
         clock.sleep(kPause);
     }

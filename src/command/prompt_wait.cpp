@@ -2,6 +2,7 @@
 #include "automation/body.h"
 #include "command/command_members.h"
 #include "command/command_text.h"
+#include "command/host_budget.h"
 #include "core/pattern.h"
 #include "core/text.h"
 #include "platform/platform.h"
@@ -13,11 +14,16 @@ bool Body::acWaitPrompt(const std::u16string& PromptList, RefArg& retListIndex, 
         if (!WaitDefaultPrompt && trim(PromptList).empty())
             throw OperationFailure{kErrCommandFailed,
                                    u"WaitDefaultPrompt引数をFalseにした場合、PromptList引数は空白に出来ません。"};
+        // A malformed pattern could never match: it fails before the host is touched.
+        const tav::PromptList patterns(PromptList);
+        if (!patterns.valid()) throw_invalid_pattern();
         require_connection();
         state().TerminateRequested = false;
-        const tav::PromptList patterns(PromptList);
         auto& clock = platform::clock();
         const uint32_t start = clock.tick_count();
+        // A limited wait bounds its prompt reads by the time it has left; a wait for the
+        // user gives each read a CommandTimeOut of its own.
+        const HostBudget budget(state(), WaitDefaultPrompt ? -1 : state().CommandTimeOut);
         for (;;) {
             const std::u16string prompt = detail::current_prompt(*this);
             const int32_t index = patterns.match(prompt);
@@ -62,6 +68,7 @@ bool Body::acSkipPrompt(const std::u16string& PromptList, RefArg& retListIndex) 
         require_connection();
         if (trim(PromptList).empty()) return;
         const tav::PromptList patterns(PromptList);
+        if (!patterns.valid()) throw_invalid_pattern();
         for (;;) {
             const std::u16string prompt = detail::current_prompt(*this);
             const int32_t index = patterns.match(prompt);

@@ -2,6 +2,7 @@
 #include "automation/body.h"
 #include "command/command_members.h"
 #include "command/command_text.h"
+#include "command/host_budget.h"
 #include "command/host_link.h"
 #include "core/text.h"
 
@@ -24,6 +25,7 @@ std::u16string detail::current_prompt(Body& body) {
 
 bool Body::acGetPrompt(RefArg& retValue, bool ByReal) {
     return run_operation(u"acGetPrompt", [&] {
+        const HostBudget budget(state(), state().CommandTimeOut);
         require_connection();
         std::u16string text = read_or_fail(state().windows.Command.Handle);
         retValue.set(Value::text(normalise_prompt(std::move(text), state().AcadVersion, ByReal)));
@@ -34,6 +36,7 @@ bool Body::acGetHistory(RefArg& retHistory, const std::u16string& DelimiterList,
                         bool ByReal) {
     retInStrCancel.set(Value::boolean(false));
     return run_operation(u"acGetHistory", [&] {
+        const HostBudget budget(state(), state().CommandTimeOut);
         require_connection();
         const std::u16string h =
             normalise_history(read_or_fail(state().windows.History.Handle), state().AcadVersion, ByReal);

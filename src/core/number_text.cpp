@@ -35,7 +35,8 @@ std::u16string format_number(double x) {
 
 namespace {
 
-bool skippable(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+// Blanks, tabs and line feeds only: a carriage return ends the number like any other character.
+bool skippable(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "value_convert.h"
+
 namespace tav {
 
 Pattern::Pattern(std::u16string_view pattern, Compare mode) : mode_(mode) {
@@ -93,15 +95,34 @@ void Pattern::compile(std::u16string_view p) {
     }
 }
 
-unsigned Pattern::set_match(const Token& t, std::u16string_view s, size_t i) const {
-    const char16_t c = s[i];
-    const char16_t next = i + 1 < s.size() ? s[i + 1] : 0;
+Pattern::Subject::Subject(std::u16string_view text, Compare mode) {
+    if (mode == Compare::Binary) {
+        units = text;
+        return;
+    }
+    key.reserve(text.size() + 8);
+    lengths.reserve(text.size() + 8);
+    char16_t buf[2];
+    for (char16_t c : text) {
+        const int n = detail::fold_unit(c, buf);
+        key.append(buf, size_t(n));
+        lengths.push_back(uint8_t(n));
+        if (n == 2) lengths.push_back(0);
+    }
+    units = key;
+}
+
+unsigned Pattern::set_match(const Token& t, const Subject& s, size_t i) const {
+    const size_t len = s.length_at(i);
+    const char16_t c = s.units[i];
+    // A two-unit item needs both units and must end where a character ends.
+    const bool pair_fits = i + 1 < s.units.size() && s.boundary(i + 2);
     bool single = false, pair = false;
     for (uint32_t k = t.items_begin; k < t.items_end; ++k) {
         const SetItem& it = items_[k];
         if (it.mark != 0) {
-            pair = pair || (c == it.lo && next == it.mark);
-        } else if (c >= it.lo && c <= it.hi) {
+            pair = pair || (pair_fits && c == it.lo && s.units[i + 1] == it.mark);
+        } else if (c >= it.lo && c <= it.hi && (len == 1 || it.lo != it.hi)) {
             single = true;
         }
     }
@@ -136,45 +157,55 @@ inline bool test_bit(const uint64_t* row, size_t b) { return (row[b >> 6] >> (b 
 
 }  // namespace
 
-bool Pattern::match_units(std::u16string_view s) const {
+bool Pattern::matches(const Subject& subject) const {
     if (!valid_) return false;
+    const std::u16string_view s = subject.units;
     const size_t m = tokens_.size();  // state m: the whole pattern matched
     const size_t words = (m + 1 + 63) / 64;
     StateRows rows(words, 3);
     uint64_t* cur = rows.row(0);   // states at text position i
     uint64_t* next = rows.row(1);  // states at i + 1
-    uint64_t* after = rows.row(2); // states at i + 2 (two-unit set items)
+    uint64_t* after = rows.row(2); // states at i + 2 (two-unit characters and items)
 
-    // A star may match the empty run: its state implies the next one.
-    auto close = [&](uint64_t* row) {
+    // A star may match the empty run: its state implies the next one. Only where a
+    // character of the text begins: inside one, only literals go on.
+    auto close = [&](uint64_t* row, size_t position) {
+        if (!subject.boundary(position)) return;
         for (size_t t = 0; t < m; ++t)
             if (tokens_[t].kind == Kind::Star && test_bit(row, t)) set_bit(row, t + 1);
     };
 
     set_bit(cur, 0);
-    close(cur);
+    close(cur, 0);
     for (size_t i = 0; i < s.size(); ++i) {
         const char16_t c = s[i];
+        const size_t len = subject.length_at(i);
+        uint64_t* whole = len == 2 ? after : next;  // the row after this character
         for (size_t w = 0; w < words; ++w) {
             if (cur[w] == 0) continue;
             for (size_t t = w * 64, last = std::min(m, t + 64); t < last; ++t) {
                 if (!test_bit(cur, t)) continue;
                 const Token& tk = tokens_[t];
+                if (tk.kind == Kind::Literal) {
+                    if (c == tk.unit) set_bit(next, t + 1);
+                    continue;
+                }
+                if (len == 0) continue;  // wildcards take whole characters
                 switch (tk.kind) {
-                case Kind::Star: set_bit(next, t); break;
-                case Kind::Any: set_bit(next, t + 1); break;
-                case Kind::Literal: if (c == tk.unit) set_bit(next, t + 1); break;
-                case Kind::Digit: if (c >= u'0' && c <= u'9') set_bit(next, t + 1); break;
+                case Kind::Star: set_bit(whole, t); break;
+                case Kind::Any: set_bit(whole, t + 1); break;
+                case Kind::Digit: if (len == 1 && c >= u'0' && c <= u'9') set_bit(next, t + 1); break;
                 case Kind::Set: {
-                    unsigned r = set_match(tk, s, i);
-                    if (r & 1) set_bit(next, t + 1);
+                    const unsigned r = set_match(tk, subject, i);
+                    if (r & 1) set_bit(whole, t + 1);
                     if (r & 2) set_bit(after, t + 1);
                     break;
                 }
+                case Kind::Literal: break;
                 }
             }
         }
-        close(next);
+        close(next, i + 1);
         std::fill(cur, cur + words, 0);
         uint64_t* spare = cur;
         cur = next;
@@ -189,9 +220,10 @@ bool Pattern::match_units(std::u16string_view s) const {
 
 bool Pattern::matches(std::u16string_view text) const {
     if (!valid_) return false;
-    if (mode_ == Compare::Binary) return match_units(text);
-    return match_units(comparison_key(text));
+    return matches(Subject(text, mode_));
 }
+
+void throw_invalid_pattern() { throw ScriptError(93, "パターン文字列が不正です。"); }
 
 bool like_text(std::u16string_view text, std::u16string_view pattern) {
     return Pattern(pattern, Compare::Text).matches(text);
@@ -207,16 +239,16 @@ PromptList::PromptList(std::u16string_view list, Compare mode) : mode_(mode) {
 
 int32_t PromptList::match(std::u16string_view text) const {
     if (patterns_.empty()) return -1;
-    std::u16string key;
-    std::u16string_view units = text;
-    if (mode_ == Compare::Text) {
-        key.reserve(text.size() + 8);
-        detail::append_key(key, text);
-        units = key;
-    }
+    const Pattern::Subject subject(text, mode_);
     for (size_t i = 0; i < patterns_.size(); ++i)
-        if (patterns_[i].matches_key(units)) return int32_t(i);
+        if (patterns_[i].matches(subject)) return int32_t(i);
     return -1;
+}
+
+bool PromptList::valid() const {
+    for (const Pattern& p : patterns_)
+        if (!p.valid()) return false;
+    return true;
 }
 
 std::u16string DelimiterSplit::detail() const {

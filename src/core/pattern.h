@@ -7,9 +7,13 @@
 // other character matches itself. A pattern matches the whole text.
 //
 // Under Compare::Text both sides are compared in their comparison keys (text.h):
-// katakana, half-width, lower-case forms, so a full-width voiced kana counts as its
-// two half-width characters (ｶ and ﾞ), exactly as prompts are read. Ranges compare
-// the keys by code value. Matching runs in O(text x pattern) time at worst.
+// katakana, half-width, lower-case forms. Literal characters compare key by key, so
+// "ガ", "が" and the two characters "ｶﾞ" match one another. "?", "#", "*" and lists
+// take whole characters of the text: "が" is one character for "?" and "[!…]" even
+// though its key is two units, while the two characters "ｶﾞ" are two. A list character
+// with a two-unit key ("[ガ]") matches like a literal: the one character "ガ"/"が" or
+// the pair "ｶﾞ". Ranges compare the keys by code value, a voiced kana by its first
+// unit. Matching runs in O(text x pattern) time at worst.
 #pragma once
 
 #include <cstddef>
@@ -29,15 +33,26 @@ public:
     Pattern() = default;
     explicit Pattern(std::u16string_view pattern, Compare mode = Compare::Text);
 
-    // False for an unclosed "[" or a descending range; such a pattern matches nothing.
+    // False for an unclosed "[" or a descending range; such a pattern matches nothing
+    // (the script host rejects it: see throw_invalid_pattern).
     bool valid() const { return valid_; }
     Compare mode() const { return mode_; }
 
     // True when the whole text matches.
     bool matches(std::u16string_view text) const;
-    // The same for a text already turned into its comparison_key (Compare::Text only;
-    // lets a list of patterns share one folding of the text).
-    bool matches_key(std::u16string_view key) const { return match_units(key); }
+
+    // A text as the matcher walks it: comparison-key units (Compare::Text) or the text
+    // itself (Compare::Binary), and the length in units of the character starting at
+    // each unit (0 inside a character). Lets a list of patterns share one folding.
+    struct Subject {
+        std::u16string key;
+        std::u16string_view units;
+        std::vector<uint8_t> lengths;  // empty: every unit is a character
+        Subject(std::u16string_view text, Compare mode);
+        size_t length_at(size_t i) const { return lengths.empty() ? 1 : lengths[i]; }
+        bool boundary(size_t i) const { return i >= units.size() || length_at(i) != 0; }
+    };
+    bool matches(const Subject& subject) const;
 
 private:
     enum class Kind : uint8_t { Literal, Any, Digit, Set, Star };
@@ -56,15 +71,18 @@ private:
     void compile(std::u16string_view pattern);
     void add_literal(char16_t c);
     bool compile_set(std::u16string_view list, bool negated);
-    // Bit 0: the set takes s[i] alone; bit 1: it takes s[i], s[i + 1] as one item.
-    unsigned set_match(const Token& t, std::u16string_view s, size_t i) const;
-    bool match_units(std::u16string_view s) const;
+    // Bit 0: the set takes the character at i; bit 1: it takes the units i, i + 1 as one
+    // two-unit item.
+    unsigned set_match(const Token& t, const Subject& s, size_t i) const;
 
     Compare mode_ = Compare::Text;
     bool valid_ = true;
     std::vector<Token> tokens_;
     std::vector<SetItem> items_;
 };
+
+// Raises the script host's error for a malformed pattern (93, as its Like does).
+[[noreturn]] void throw_invalid_pattern();
 
 // Whole-text match under text comparison (the prompt-list rule).
 bool like_text(std::u16string_view text, std::u16string_view pattern);
@@ -83,8 +101,10 @@ public:
     const Pattern& operator[](size_t i) const { return patterns_[i]; }
 
     // Index (from 0) of the first pattern the whole text matches, or -1. The text is
-    // folded once for all patterns.
+    // folded once for all patterns; a malformed pattern never matches.
     int32_t match(std::u16string_view text) const;
+    // True when every pattern is well formed.
+    bool valid() const;
 
 private:
     Compare mode_ = Compare::Text;

@@ -1,18 +1,19 @@
 #include "dxf/dxf_io.h"
 
-#include "core/value_convert.h"
+#include "platform/file_errors.h"
 
 namespace tav::dxf {
 
-void throw_file_not_found() { throw ScriptError(53, "ファイルが見つかりません。"); }
-void throw_file_already_open() { throw ScriptError(55, "ファイルは既に開かれています。"); }
-void throw_device_error() { throw ScriptError(57, "デバイス I/O エラーです。"); }
-void throw_disk_full() { throw ScriptError(61, "ディスクの空き容量が不足しています。"); }
-void throw_read_past_end() { throw ScriptError(62, "ファイルにこれ以上データがありません。"); }
-void throw_too_many_files() { throw ScriptError(67, "ファイルが多すぎます。"); }
-void throw_permission_denied() { throw ScriptError(70, "書き込みできません。"); }
-void throw_path_access_error() { throw ScriptError(75, "パス名が無効です。"); }
-void throw_path_not_found() { throw ScriptError(76, "パスが見つかりません。"); }
+// The descriptions live with the map from system error codes, in the platform layer.
+void throw_file_not_found() { platform::throw_file_error(53); }
+void throw_file_already_open() { platform::throw_file_error(55); }
+void throw_device_error() { platform::throw_file_error(57); }
+void throw_disk_full() { platform::throw_file_error(61); }
+void throw_read_past_end() { platform::throw_file_error(62); }
+void throw_too_many_files() { platform::throw_too_many_files(); }
+void throw_permission_denied() { platform::throw_file_error(70); }
+void throw_path_access_error() { platform::throw_file_error(75); }
+void throw_path_not_found() { platform::throw_file_error(76); }
 
 int32_t LocalFileNumbers::take() {
     for (int32_t n = 1; n <= 255; ++n) {

@@ -3,6 +3,7 @@
 #include "core/value_convert.h"
 #include "dxf/dxf.h"
 #include "dxf/win_files.h"
+#include "platform/file_errors.h"
 
 namespace tav {
 namespace {
@@ -15,7 +16,7 @@ public:
     explicit ThreadFileNumbers(FileTable& files) : files_(files) {}
     int32_t take() override {
         const int32_t n = files_.free_number();
-        if (n == 0) throw ScriptError(67, "ファイルが多すぎます。");
+        if (n == 0) platform::throw_too_many_files();
         files_.put(n, std::make_unique<DxfFileSlot>());
         return n;
     }
@@ -39,7 +40,7 @@ DxfServices& services() {
 template <class Extract>
 bool run_extraction(Body& body, const char16_t* name, Extract extract) {
     ThreadFileNumbers numbers(body.state().files);
-    const dxf::DxfContext ctx{services().codec, services().files, numbers, body.GetTempFolder()};
+    const dxf::DxfContext ctx{services().codec, services().files, numbers, body.GetTempFolder(), true};
     return body.run_operation(name, [&] {
         const dxf::DxfResult r = extract(ctx);
         if (!r.ok()) throw OperationFailure{r.code, r.detail};
@@ -77,6 +78,8 @@ bool Body::DxfExtractBlock(RefArg& retCount, RefArg& ExtractArray, int32_t Start
 bool Body::DxfUpdate(RefArg& ExtractArray, const std::u16string& DxfFullPath) {
     ThreadFileNumbers numbers(state().files);
     const dxf::DxfContext ctx{services().codec, services().files, numbers, GetTempFolder()};
+    // The caller's array is read in place where the COM layer can; anything else as a value.
+    if (const auto cells = ExtractArray.read_cells()) return dxf::dxf_update(ctx, *cells, DxfFullPath);
     return dxf::dxf_update(ctx, ExtractArray.current(), DxfFullPath);
 }
 

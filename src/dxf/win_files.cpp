@@ -4,23 +4,15 @@
 
 #include <climits>
 
+#include "platform/file_errors.h"
+
 namespace tav::dxf {
 namespace {
 
 const wchar_t* wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
-[[noreturn]] void throw_last_error(bool reading) {
-    switch (GetLastError()) {
-    case ERROR_FILE_NOT_FOUND: if (reading) throw_file_not_found(); throw_path_not_found();
-    case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE: case ERROR_BAD_NETPATH: throw_path_not_found();
-    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-        throw_permission_denied();
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: throw_disk_full();
-    case ERROR_TOO_MANY_OPEN_FILES: throw_too_many_files();
-    case ERROR_INVALID_NAME: case ERROR_FILENAME_EXCED_RANGE: case ERROR_DIRECTORY: throw_path_access_error();
-    default: throw_device_error();
-    }
+[[noreturn]] void throw_last_error(platform::FileStage stage) {
+    platform::throw_system_file_error(GetLastError(), stage);
 }
 
 class Handle {
@@ -48,7 +40,7 @@ public:
     size_t read(char* data, size_t size) override {
         DWORD got = 0;
         const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-        if (!ReadFile(h_.get(), data, want, &got, nullptr)) throw_last_error(true);
+        if (!ReadFile(h_.get(), data, want, &got, nullptr)) throw_last_error(platform::FileStage::Transfer);
         return got;
     }
 
@@ -63,7 +55,7 @@ public:
         while (size > 0) {
             const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
             DWORD done = 0;
-            if (!WriteFile(h_.get(), data, want, &done, nullptr)) throw_last_error(false);
+            if (!WriteFile(h_.get(), data, want, &done, nullptr)) throw_last_error(platform::FileStage::Transfer);
             if (done == 0) throw_disk_full();
             data += done;
             size -= done;
@@ -71,8 +63,8 @@ public:
     }
     void close(bool durable) override {
         Handle h(h_.release());
-        if (durable && !FlushFileBuffers(h.get())) throw_last_error(false);
-        if (!CloseHandle(h.release())) throw_last_error(false);
+        if (durable && !FlushFileBuffers(h.get())) throw_last_error(platform::FileStage::Transfer);
+        if (!CloseHandle(h.release())) throw_last_error(platform::FileStage::Transfer);
     }
 
 private:
@@ -104,14 +96,14 @@ std::string WinAnsiCodec::encode(std::u16string_view text) const {
 std::unique_ptr<InputFile> WinFileSystem::open_read(const std::u16string& path) {
     HANDLE h = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw_last_error(true);
+    if (h == INVALID_HANDLE_VALUE) throw_last_error(platform::FileStage::OpenToRead);
     return std::make_unique<WinInput>(h);
 }
 
 std::unique_ptr<OutputFile> WinFileSystem::create(const std::u16string& path) {
     HANDLE h = CreateFileW(wide(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw_last_error(false);
+    if (h == INVALID_HANDLE_VALUE) throw_last_error(platform::FileStage::OpenToWrite);
     return std::make_unique<WinOutput>(h);
 }
 
@@ -129,7 +121,7 @@ std::unique_ptr<OutputFile> WinFileSystem::create_beside(const std::u16string& b
             temp_path = std::move(name);
             return std::make_unique<WinOutput>(h);
         }
-        if (GetLastError() != ERROR_FILE_EXISTS) throw_last_error(false);
+        if (GetLastError() != ERROR_FILE_EXISTS) throw_last_error(platform::FileStage::OpenToWrite);
     }
     throw_path_access_error();
 }
@@ -139,9 +131,27 @@ void WinFileSystem::replace(const std::u16string& from, const std::u16string& to
     const DWORD attributes = GetFileAttributesW(wide(to));
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) throw_path_access_error();
     if (!MoveFileExW(wide(from), wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw_last_error(false);
+        throw_last_error(platform::FileStage::OpenToWrite);
 }
 
 void WinFileSystem::remove(const std::u16string& path) noexcept { DeleteFileW(wide(path)); }
+
+bool WinFileSystem::same_file(const std::u16string& a, const std::u16string& b) {
+    // 0: no such file; 1: its identity in info; -1: a file whose identity cannot be read.
+    auto identify = [](const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) {
+        Handle h(CreateFileW(wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (h.get() == INVALID_HANDLE_VALUE) return 0;
+        return GetFileInformationByHandle(h.get(), &info) ? 1 : -1;
+    };
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    const int ka = identify(a, x);
+    const int kb = identify(b, y);
+    if (ka == 0 || kb == 0) return false;
+    // Two existing files that cannot be told apart count as one: nothing is emptied then.
+    if (ka < 0 || kb < 0) return true;
+    return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
+}
 
 }  // namespace tav::dxf

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/ansi_win.h"
+#include "platform/ansi.h"
 
 namespace tav {
 namespace {

@@ -2,7 +2,9 @@
 #include <chrono>
 #include <thread>
 
+#include "core/text.h"
 #include "platform.h"
+#include "platform/ansi.h"
 
 namespace tav::platform {
 namespace {
@@ -37,5 +39,12 @@ Services system_services() {
     static NoInput input;
     return {&clock, &boxes, &input};
 }
+
+}  // namespace tav::platform
+
+namespace tav::platform {
+
+std::u16string from_ansi(std::string_view bytes) { return utf8_to_u16(bytes); }
+std::string to_ansi(std::u16string_view text) { return u16_to_utf8(text); }
 
 }  // namespace tav::platform

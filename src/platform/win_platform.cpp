@@ -55,3 +55,22 @@ Services system_services() {
 }
 
 }  // namespace tav::platform
+
+#include "platform/file_errors.h"
+
+// The map names the system's codes by their documented values.
+namespace tav::platform::win_error {
+static_assert(kFileNotFound == ERROR_FILE_NOT_FOUND && kPathNotFound == ERROR_PATH_NOT_FOUND);
+static_assert(kTooManyOpenFiles == ERROR_TOO_MANY_OPEN_FILES && kAccessDenied == ERROR_ACCESS_DENIED);
+static_assert(kInvalidDrive == ERROR_INVALID_DRIVE && kWriteProtect == ERROR_WRITE_PROTECT);
+static_assert(kNotReady == ERROR_NOT_READY && kCrc == ERROR_CRC && kSeek == ERROR_SEEK);
+static_assert(kSectorNotFound == ERROR_SECTOR_NOT_FOUND && kWriteFault == ERROR_WRITE_FAULT);
+static_assert(kReadFault == ERROR_READ_FAULT && kGenFailure == ERROR_GEN_FAILURE);
+static_assert(kSharingViolation == ERROR_SHARING_VIOLATION && kLockViolation == ERROR_LOCK_VIOLATION);
+static_assert(kHandleDiskFull == ERROR_HANDLE_DISK_FULL && kBadNetPath == ERROR_BAD_NETPATH);
+static_assert(kBadNetName == ERROR_BAD_NET_NAME && kFileExists == ERROR_FILE_EXISTS);
+static_assert(kDiskFull == ERROR_DISK_FULL && kInvalidName == ERROR_INVALID_NAME);
+static_assert(kBadPathName == ERROR_BAD_PATHNAME && kAlreadyExists == ERROR_ALREADY_EXISTS);
+static_assert(kFilenameExcedRange == ERROR_FILENAME_EXCED_RANGE && kDirectory == ERROR_DIRECTORY);
+static_assert(kIoDevice == ERROR_IO_DEVICE);
+}  // namespace tav::platform::win_error

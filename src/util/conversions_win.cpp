@@ -6,7 +6,7 @@
 #include "com/variant.h"
 #include "core/text.h"
 #include "core/value_convert.h"
-#include "host/ansi_win.h"
+#include "platform/ansi.h"
 #include "util/conversions.h"
 #include "util/format_large.h"
 

@@ -30,6 +30,9 @@ CheckEq "split missing trail", o.ErrSource, "SplitByDelimiterList"
 CheckEq "InStrCancel half width", o.InStrCancel("a *ｷｬﾝｾﾙ* b"), True
 CheckEq "InStrCancel full width", o.InStrCancel("a *キャンセル* b"), False
 CheckNoError "without application"
+' A number read from output stops at a carriage return; blanks, tabs and line feeds are skipped.
+CheckEq "number before CR", o.vbVal("5" & vbCr & "12"), 5
+CheckEq "number across LF", o.vbVal("5" & vbLf & "12"), 512
 
 
 classes = Array("2000", "2004", "2007")
@@ -108,6 +111,17 @@ For Each v In classes
     o.CommandTimeOut = 60000
     r = o.acEscapeCommand()
     CheckNoError v
+
+    ' A malformed pattern fails at once, as the script host's Like refuses it.
+    waited = Timer
+    r = o.acWaitPrompt("ｺﾏﾝﾄﾞ*|[abc", idx, False)
+    CheckEq v & " malformed pattern", r, False
+    CheckEq v & " malformed pattern number", o.ErrNumber, -2147220405
+    CheckEq v & " malformed pattern detail", o.ErrDetail, "[VbErrNo.93]パターン文字列が不正です。"
+    CheckEq v & " malformed pattern trail", o.ErrSource, "acWaitPrompt"
+    Check v & " malformed pattern at once", Timer - waited < 1
+    r = o.acGetPrompt(p)
+    CheckNoError v & " after the malformed pattern"
 
     StopCadsim cad
     r = o.acGetHistory(h, "", cancel)

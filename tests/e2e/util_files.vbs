@@ -50,6 +50,22 @@ v = o.GetWindowsTemp
 Check "temp ends with one separator", Right(v, 1) = "\" And Right(v, 2) <> "\\"
 CheckNoError "GetWindowsTemp"
 
+' A date is written as the script host's CStr shows it, not as its serial number.
+Dim d
+d = DateSerial(2024, 1, 3) + TimeSerial(3, 4, 5)
+o.PutIni d, "E2EDate", "E2ESection"
+v = ""
+o.GetIniStr v, "E2EDate", "E2ESection"
+CheckEq "date as CStr", v, CStr(d)
+CheckNoError "date"
+
+' A number beyond a double is an automation error (overflow), not 0.
+o.PutIni "1E999", "E2EHuge", "E2ESection"
+v = Empty
+o.GetIniVal v, "E2EHuge", "E2ESection"
+CheckEq "overflow number", Err.Number, 6
+Err.Clear
+
 ' Text files.
 dir = gTempDir & "\files"
 o.fsMkDir dir

@@ -145,8 +145,9 @@ class Cadsim {
   Cadsim& operator=(const Cadsim&) = delete;
   ~Cadsim() { stop(); }
 
-  // Starts cadsim and waits until its four windows and its control channel exist.
-  bool start(const Options& o = Options(), DWORD timeout_ms = 20000) {
+  // Starts cadsim and waits until its four windows and its control channel exist (a cold start
+  // of Wine on a loaded two-core machine takes tens of seconds).
+  bool start(const Options& o = Options(), DWORD timeout_ms = 60000) {
     stop();
     std::wstring exe = o.exe.empty() ? detail::default_exe() : o.exe;
     std::wstring cmd = L"\"" + exe + L"\" --version-class " + detail::widen(o.version_class) + L" --edition " +

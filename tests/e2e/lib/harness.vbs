@@ -106,7 +106,7 @@ Function StartCadsim(body, options)
     Dim e, w
     Set e = gShell.Exec("""" & gDistDir & "\cadsim.exe"" " & options)
     w = 0
-    Do While w < 20000
+    Do While w < 60000
         If body.Connect(False) Then
             If body.MainWindowProcessID = e.ProcessID Then Exit Do
         End If

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "command/host_link.h"
+#include "host/window_link.h"
 #include "platform/platform.h"
 
 namespace tav::testing {
@@ -46,6 +47,8 @@ void FakeHost::connect(Body& body, int32_t acad_version, bool unicode) {
     w.History.Handle = kHistory;
     w.TextWindowIsUnicode = unicode;
     body.state().AcadVersion = acad_version;
+    version = acad_version;
+    this->unicode = unicode;
 }
 
 void FakeHost::take_enter() {
@@ -67,8 +70,29 @@ namespace tav::host_link {
 using testing::FakeHost;
 using testing::HostInput;
 
-intptr_t send_command_text(uintptr_t main_window, const std::u16string& text, bool unicode) {
+namespace {
+
+// A sent message: takes the host's answer delay in virtual time, and fails as a time-out
+// when that is longer than the limit.
+void answer_within(uint32_t limit) {
     FakeHost& host = FakeHost::current();
+    host.limits.push_back(limit);
+    if (host.answer_delay == 0) return;
+    if (limit == kNoMessageLimit && host.answer_delay == FakeHost::kFrozen)
+        throw std::logic_error("an unbounded message to a frozen host would never return");
+    auto& clock = platform::clock();
+    if (host.answer_delay > limit) {
+        clock.sleep(limit);
+        throw OperationFailure{kErrTimeOut, {}};
+    }
+    clock.sleep(host.answer_delay);
+}
+
+}  // namespace
+
+intptr_t send_command_text(uintptr_t main_window, const std::u16string& text, bool unicode, uint32_t limit) {
+    FakeHost& host = FakeHost::current();
+    answer_within(limit);
     if (main_window != FakeHost::kMain || host.copy_data_answer == 0) return 0;
     HostInput in{HostInput::Kind::Text, text, unicode, 0, 0, 0};
     in.count = (unicode ? unicode_command_buffer(text) : ansi_command_buffer(testing::fake_ansi(text))).count;
@@ -116,8 +140,9 @@ bool contents(uintptr_t window, std::u16string& text) {
 
 }  // namespace
 
-intptr_t text_length(uintptr_t window) {
+intptr_t text_length(uintptr_t window, uint32_t limit) {
     FakeHost& host = FakeHost::current();
+    answer_within(limit);
     ++host.length_reads;
     if (window == FakeHost::kCommand) {
         ++host.prompt_reads;
@@ -133,8 +158,9 @@ intptr_t text_length(uintptr_t window) {
     return static_cast<intptr_t>(text.size());
 }
 
-intptr_t get_text(uintptr_t window, intptr_t n, std::u16string& text) {
+intptr_t get_text(uintptr_t window, intptr_t n, std::u16string& text, uint32_t limit) {
     FakeHost& host = FakeHost::current();
+    answer_within(limit);
     ++host.text_reads;
     std::u16string source;
     if (!contents(window, source)) return 0;
@@ -148,28 +174,54 @@ intptr_t get_text(uintptr_t window, intptr_t n, std::u16string& text) {
 
 }  // namespace tav::host_link
 
-// The connection check, as a connected host answers it (Connect is Windows code).
-namespace tav {
+// The host layer's window calls, as the four windows of this host answer them.
+namespace tav::window_link {
 
-bool Body::CheckConnection(bool Activate) {
-    testing::FakeHost& host = testing::FakeHost::current();
-    ++host.connection_checks;
-    if (host.connected) return true;
-    ClearHostWindows();
-    SetError(kErrNoHost);
-    AddErrorSource(u"Connect");
-    return false;
+using testing::FakeHost;
+
+uint32_t foreground_thread() { return FakeHost::current().foreground == 0 ? 0 : FakeHost::kThread; }
+
+Search find_text_window(uint32_t thread, HostWindows& w) {
+    FakeHost& host = FakeHost::current();
+    if (!host.connected || (thread != 0 && thread != FakeHost::kThread)) return Search::Nothing;
+    const std::u16string title = host.version == 2000 ? u"AutoCAD ﾃｷｽﾄ" : u"AutoCAD テキスト";
+    w.Text = {FakeHost::kText, u"FakeText", title, FakeHost::kThread, FakeHost::kProcess};
+    w.TextWindowIsUnicode = host.unicode;
+    return Search::Found;
 }
 
-void Body::require_connection(bool activate) {
-    if (!CheckConnection(activate)) throw InnerFailure{};
+Search find_command_windows(HostWindows& w) {
+    w.Command = {FakeHost::kCommand, u"", u"Headlands", FakeHost::kThread, FakeHost::kProcess};
+    w.History = {FakeHost::kHistory, u"", u"MountTam", FakeHost::kThread, FakeHost::kProcess};
+    return Search::Found;
 }
 
-void Body::ClearHostWindows() {
-    state().windows.Main = {};
-    state().windows.Text = {};
-    state().windows.Command = {};
-    state().windows.History = {};
+Search find_main_window(HostWindows& w) {
+    w.Main = {FakeHost::kMain, u"FakeMain", u"fake - [Drawing1.dwg]", FakeHost::kThread, FakeHost::kProcess};
+    return Search::Found;
 }
 
-}  // namespace tav
+bool is_window(uintptr_t window) {
+    FakeHost& host = FakeHost::current();
+    if (window == FakeHost::kMain) ++host.connection_checks;
+    return host.connected && window >= FakeHost::kMain && window <= FakeHost::kHistory;
+}
+
+bool is_iconic(uintptr_t) { return false; }
+void open_icon(uintptr_t) {}
+uintptr_t foreground_window() { return FakeHost::current().foreground; }
+void set_foreground_window(uintptr_t window) { FakeHost::current().foreground = window; }
+uint32_t window_thread(uintptr_t window) { return is_window(window) ? FakeHost::kThread : 0; }
+bool attach_input(uint32_t, uint32_t, bool) { return true; }
+bool foreground_lock_timeout(uint32_t& ms) {
+    ms = 200000;
+    return true;
+}
+void set_foreground_lock_timeout(uint32_t) {}
+void show_window_async(uintptr_t, int32_t) {}
+void visit_top_level_titles(const std::function<bool(uintptr_t, const std::u16string&)>& visit) {
+    if (FakeHost::current().connected) visit(FakeHost::kMain, u"fake - [Drawing1.dwg]");
+}
+uintptr_t find_window_titled(const std::u16string&) { return 0; }
+
+}  // namespace tav::window_link

@@ -104,6 +104,29 @@ TEST_F(PostCommand, SendsTheNextPieceOnlyAfterTheHostTookTheEnter) {
     EXPECT_LE(platform.clock.now - before, 100u);
 }
 
+TEST_F(PostCommand, UnreadableCommandLineGetsThePlainEnterBetweenPieces) {
+    // Before the Enter: five silent reads make the prompt unreadable.
+    host.silent_length_reads = 5;
+    ASSERT_TRUE(body.acPostCommand(u"_FIND abc")) << error_line();
+    EXPECT_EQ(u8(host.typed()), u8({u"_FIND", kEnter, u"abc"}));
+    EXPECT_EQ(body.get_ErrNumber(), 0);
+
+    // After the Enter, while watching for the change: the wait ends, the rest follows.
+    host.inputs.clear();
+    host.on_input = [&](const HostInput& in) {
+        if (in.kind == HostInput::Kind::Enter) host.silent_length_reads = 5;
+    };
+    ASSERT_TRUE(body.acPostCommand(u"MTEXT FIND a")) << error_line();
+    EXPECT_EQ(u8(host.typed()), u8({u"MTEXT", kEnter, u"FIND", kEnter, u"a"}));
+    EXPECT_EQ(body.get_ErrNumber(), 0);
+
+    // The public acPostEnter still reports the unreadable prompt.
+    host.on_input = nullptr;
+    host.silent_length_reads = 5;
+    EXPECT_FALSE(body.acPostEnter(true, 500, false));
+    EXPECT_EQ(error_line(), error_line(1002, u"acPostEnter->acGetPrompt"));
+}
+
 TEST_F(PostCommand, CountsBytesPerEncoding) {
     ASSERT_TRUE(body.acPostCommand(u"abc"));
     host.connect(body, 2007, true);

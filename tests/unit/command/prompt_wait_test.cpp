@@ -83,6 +83,49 @@ TEST_F(WaitPrompt, BlankListWithoutIdleWaitFailsBeforeTouchingTheHost) {
     }
 }
 
+// The script host rejects such a pattern (error 93); a wait would never end on it.
+constexpr const char16_t* kInvalidPatternDetail = u"[VbErrNo.93]パターン文字列が不正です。";
+
+TEST_F(WaitPrompt, MalformedPatternFailsAtOnceAsAnUnexpectedFailure) {
+    for (const std::u16string list : {u"[abc", u"ｵﾌﾟｼｮﾝ*|[z-a]", u"*|[!", u"a[b]c[d"}) {
+        for (const bool wait_default : {true, false}) {
+            body.ClearError();
+            host.connection_checks = 0;
+            platform.clock.sleeps.clear();
+            EXPECT_FALSE(wait(list, wait_default)) << u8(list);
+            EXPECT_EQ(error_line(), error_line(1099, u"acWaitPrompt", kInvalidPatternDetail)) << u8(list);
+            EXPECT_EQ(host.prompt_reads, 0);
+            EXPECT_EQ(host.connection_checks, 0);
+            EXPECT_TRUE(platform.clock.sleeps.empty());
+            EXPECT_FALSE(index.written);
+        }
+    }
+}
+
+TEST_F(WaitPrompt, MalformedPatternInSendAndSkipPrompt) {
+    RefArg idx;
+    EXPECT_FALSE(body.acSendCommand(u"_LINE ", u"始点*|[", idx, true));
+    EXPECT_EQ(error_line(), error_line(1099, u"acWaitPrompt", kInvalidPatternDetail));
+    EXPECT_EQ(u8(host.typed()), u8(std::vector<std::u16string>{u"_LINE "}));
+
+    host.prompt = u"値を入力: ";
+    host.inputs.clear();
+    body.ClearError();
+    EXPECT_FALSE(body.acSkipPrompt(u"[9-0]", idx));
+    EXPECT_EQ(error_line(), error_line(1099, u"acSkipPrompt", kInvalidPatternDetail));
+    EXPECT_TRUE(host.inputs.empty()) << "no Enter for a pattern that cannot match";
+    EXPECT_FALSE(idx.written);
+}
+
+TEST_F(WaitPrompt, VoicedHiraganaIsOneCharacterOfThePrompt) {
+    // Hiragana has no half-width form, so the prompt keeps "が" as one character.
+    host.prompt = u"がを入力: ";
+    ASSERT_TRUE(wait(u"?を入力: ", false)) << error_line();
+    EXPECT_EQ(index.out, Value::int32(0));
+    ASSERT_TRUE(wait(u"??を入力: |[!ア]を入力: ", false)) << error_line();
+    EXPECT_EQ(index.out, Value::int32(1));
+}
+
 TEST_F(WaitPrompt, ReturnsAtOnceAtTheIdlePrompt) {
     host.prompt = u"コマンド: ";
     ASSERT_TRUE(wait(u"", true)) << error_line();

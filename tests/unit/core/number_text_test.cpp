@@ -47,6 +47,9 @@ TEST(NumberText, LeadingNumberValue) {
         {u"3D-2", 0.03},      {u"3E", 3},         {u"3Ex", 3},         {u".5", 0.5},
         {u"-", 0},            {u"", 0},           {u"+7", 7},          {u"  4 5 . 5 E 1", 455},
         {u"1e+3kg", 1000},    {u"&", 0},          {u"&Hz", 0},
+        // Only blanks, tabs and line feeds are skipped: a carriage return ends the number.
+        {u"5\r12", 5},        {u"5\n12", 512},   {u"\r5", 0},         {u"5\r\n12", 5},
+        {u"&H1\r2", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(leading_number(c.text), c.value) << std::string(c.text, c.text + 3).c_str();
     EXPECT_FALSE(leading_number_checked(u"1E999").has_value());

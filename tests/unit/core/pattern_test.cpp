@@ -1,4 +1,5 @@
 #include "core/pattern.h"
+#include "core/value_convert.h"
 
 #include <gtest/gtest.h>
 
@@ -79,11 +80,28 @@ INSTANTIATE_TEST_SUITE_P(
         LikeCase{u"A１", u"A#", T, true},  // a full-width digit is a digit under text comparison
         LikeCase{u"A１", u"A#", B, false},
         LikeCase{u"X = 12.5", u"X = ##.#", T, true},
-        // Half-width form: ｶﾞ is two characters, and so is ガ.
+        // One character of the text is one character for the wildcards, whatever its
+        // comparison key: ｶﾞ is two characters, ガ and が are one.
         LikeCase{u"ｶﾞ", u"??", T, true},
-        LikeCase{u"ガ", u"??", T, true},
-        LikeCase{u"ガ", u"?", T, false},
+        LikeCase{u"ｶﾞ", u"?", T, false},
+        LikeCase{u"ガ", u"?", T, true},
+        LikeCase{u"ガ", u"??", T, false},
+        LikeCase{u"が", u"?", T, true},
+        LikeCase{u"が", u"??", T, false},
+        LikeCase{u"ががが", u"???", T, true},
+        LikeCase{u"xがy", u"x?y", T, true},
+        LikeCase{u"がx", u"*x", T, true},
+        LikeCase{u"がx", u"?*", T, true},
+        LikeCase{u"が", u"#", T, false},
+        // Literals still compare by key: width and kana type are ignored either way.
         LikeCase{u"ｶﾞｲﾄﾞ", u"ガ*", T, true},
+        LikeCase{u"がいど", u"ｶﾞ*", T, true},
+        LikeCase{u"ガ", u"ｶﾞ", T, true},
+        // No wildcard begins or ends inside a character: ｶ is not a prefix of が.
+        LikeCase{u"が", u"ｶ*", T, false},
+        LikeCase{u"が", u"ｶ?", T, false},
+        LikeCase{u"が", u"*ﾞ", T, false},
+        LikeCase{u"ｶﾞ", u"*ﾞ", T, true},
         // Surrogate pairs are two code units and match themselves.
         LikeCase{u"a\U00020B9Fb", u"a??b", B, true},
         LikeCase{u"a\U00020B9Fb", u"a*b", T, true},
@@ -128,6 +146,18 @@ INSTANTIATE_TEST_SUITE_P(
         LikeCase{u"ｶﾞ", u"[ｶ]ﾞ", T, true},
         LikeCase{u"ｻ", u"[ｱ-ﾝ]", T, true},
         LikeCase{u"さ", u"[ｱ-ﾝ]", T, true},
+        // A voiced hiragana is one character for a list, and for "[!…]" above all.
+        LikeCase{u"が", u"[!ア]", T, true},
+        LikeCase{u"がx", u"[!ア]x", T, true},
+        LikeCase{u"が", u"[!が]", T, false},
+        LikeCase{u"が", u"[!ガ]", T, false},
+        LikeCase{u"が", u"[が]", T, true},
+        LikeCase{u"が", u"[ガギ]", T, true},
+        LikeCase{u"ぎ", u"[ガギ]", T, true},
+        LikeCase{u"が", u"[か]", T, false},
+        LikeCase{u"が", u"[ぁ-ん]", T, true},
+        LikeCase{u"が", u"[!ぁ-ん]", T, false},
+        LikeCase{u"が", u"[ｶ]ﾞ", T, false},
         // Malformed patterns match nothing.
         LikeCase{u"[", u"[", T, false},
         LikeCase{u"a[b", u"a[b", T, false},
@@ -224,6 +254,24 @@ TEST(PromptList, SkipsMalformedPatterns) {
     const PromptList list(u"[abc|*");
     EXPECT_FALSE(list[0].valid());
     EXPECT_EQ(list.match(u"a"), 1);
+}
+
+TEST(PromptList, IsValidOnlyWhenEveryPatternIs) {
+    EXPECT_TRUE(PromptList(u"").valid());
+    EXPECT_TRUE(PromptList(u"a*|[a-c]|[[]|]").valid());
+    const char16_t* malformed[] = {u"[abc|*", u"*|[", u"a|[z-a]", u"[!", u"ab[c]d[e"};
+    for (const char16_t* list : malformed) EXPECT_FALSE(PromptList(list).valid()) << u8(list);
+}
+
+TEST(Pattern, InvalidPatternRaisesTheScriptHostsError) {
+    try {
+        throw_invalid_pattern();
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.number(), 93);
+        EXPECT_STREQ(e.what(), "パターン文字列が不正です。");
+        return;
+    }
+    ADD_FAILURE() << "nothing raised";
 }
 
 // --- delimiter lists ------------------------------------------------------------------------

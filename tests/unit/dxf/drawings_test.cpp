@@ -28,6 +28,7 @@ bool exists(const std::string& path) {
 
 std::string read_file(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
+    if (!f) ADD_FAILURE() << "cannot read " << path;
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
@@ -80,7 +81,8 @@ struct Dump {
 };
 
 Dump dump(const std::string& path, bool recover = false) {
-    const std::string out = path + ".ezdxf.txt";
+    // The dump goes to the work folder, never beside the drawing.
+    const std::string out = kWork + "/" + path.substr(path.find_last_of('/') + 1) + ".ezdxf.txt";
     EXPECT_TRUE(python("dump " + path + " " + out + (recover ? " --recover" : ""))) << read_file(kWork + "/python.log");
     Dump d;
     std::istringstream in(read_file(out));
@@ -254,7 +256,9 @@ void compare_with_ezdxf(Files& fs, const std::string& path, const Dump& d, bool 
 class Drawings : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!have_ezdxf()) GTEST_SKIP() << "no python3 with ezdxf at " << kPython;
+        // scripts/setup.sh installs it; without it these comparisons cannot run, which is a failure.
+        ASSERT_TRUE(have_ezdxf()) << "no python3 with ezdxf at " << kPython;
+        ASSERT_TRUE(exists(kFixtures)) << "no fixtures at " << kFixtures;
         static const bool made = python("make " + kWork);
         ASSERT_TRUE(made) << read_file(kWork + "/python.log");
     }
@@ -279,7 +283,6 @@ struct PublicDrawing {
 };
 
 TEST_F(Drawings, PublicDrawingsReadTheSame) {
-    if (!exists(kFixtures)) GTEST_SKIP() << "no fixtures at " << kFixtures;
     const PublicDrawing drawings[] = {
         {"ezdxf__images.dxf", false, false, true},
         {"ezdxf__POLI-ALL210_12.DXF", true, false, true},
@@ -290,6 +293,7 @@ TEST_F(Drawings, PublicDrawingsReadTheSame) {
     };
     for (const PublicDrawing& p : drawings) {
         const std::string original = kFixtures + "/" + p.file;
+        ASSERT_TRUE(exists(original)) << "missing fixture " << original;
         std::string path = original;
         if (p.lf) {
             // As found: one line, so the section search reads past the end of the file.
@@ -308,7 +312,6 @@ TEST_F(Drawings, PublicDrawingsReadTheSame) {
 }
 
 TEST_F(Drawings, LoneCrAndCrLfGiveTheSameArrays) {
-    if (!exists(kFixtures)) GTEST_SKIP();
     const std::string crlf = kFixtures + "/generated/small_cp932.dxf";
     const std::string cr = kFixtures + "/generated/small_cp932_cr.dxf";
     const struct {
@@ -333,7 +336,6 @@ TEST_F(Drawings, LoneCrAndCrLfGiveTheSameArrays) {
 // A drawing that breaks the rules: every extraction ends in a result of its own, and an
 // update without rows gives the file back with CR LF.
 TEST_F(Drawings, MalformedDrawing) {
-    if (!exists(kFixtures)) GTEST_SKIP();
     const std::string path = kWork + "/crlf-recover01.dxf";
     const std::string source = lf_to_crlf(read_file(kFixtures + "/ezdxf__recover01.dxf"));
     write_file(path, source);

@@ -19,6 +19,19 @@ fi
 tav_started_xvfb=""      # PID of the Xvfb this shell started
 tav_started_server=""    # PID of the wineserver this shell started
 tav_cleanup_hooks=()     # commands run first on exit (e.g. ending a program by its PID)
+tav_guards=()            # PIDs of the watchers started by tav_guard
+
+# tav_guard COMMAND: runs COMMAND once this shell is gone without having cleaned up (killed
+# with SIGKILL, say), so that nothing it started outlives it. A clean exit ends the watcher.
+tav_guard() {
+  local owner=$$
+  (
+    trap '' HUP INT
+    while kill -0 "$owner" 2>/dev/null; do sleep 1; done
+    eval "$1"
+  ) </dev/null >/dev/null 2>&1 &
+  tav_guards+=("$!")
+}
 
 tav_display_alive() { xdpyinfo -display ":$1" >/dev/null 2>&1; }
 
@@ -30,12 +43,14 @@ tav_start_display() {
     rm -f "/tmp/.X${TAV_DISPLAY_NUM}-lock" "/tmp/.X11-unix/X${TAV_DISPLAY_NUM}"
     Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
     tav_started_xvfb=$!
+    tav_guard "kill $tav_started_xvfb"
   else
     # Xvfb picks a free number itself and writes it to the descriptor.
     local numfile
     numfile="$(mktemp /tmp/tavolin-display.XXXXXX)"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 </dev/null &
     tav_started_xvfb=$!
+    tav_guard "kill $tav_started_xvfb"
     for _ in $(seq 1 100); do
       [ -s "$numfile" ] && break
       sleep 0.1
@@ -71,6 +86,7 @@ tav_start_wineserver() {
   # A persistent server keeps every run of this shell warm; its output never goes to a pipe.
   /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null || true
   tav_started_server="$(tav_wineserver_pid)"
+  [ -n "$tav_started_server" ] && tav_guard "WINEPREFIX='$WINEPREFIX' /usr/lib/wine/wineserver -k"
   # The first program after the server starts launches Wine's own background processes
   # (services, the desktop); started here, they never inherit a test runner's pipes, which
   # would keep the runner waiting after its test has ended.
@@ -94,7 +110,9 @@ tav_wait_gone() {
 # Ends what this shell started, in reverse order: hooks, the wineserver with every Windows
 # process of the prefix, the display.
 tav_stop_started() {
-  local hook
+  local hook guard
+  for guard in "${tav_guards[@]}"; do kill "$guard" 2>/dev/null; done
+  tav_guards=()
   for hook in "${tav_cleanup_hooks[@]}"; do eval "$hook" || true; done
   tav_cleanup_hooks=()
   if [ -n "$tav_started_server" ]; then

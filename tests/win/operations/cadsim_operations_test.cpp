@@ -352,7 +352,12 @@ TEST_P(Operations, ThePointWaitEndsWhenTheApplicationCloses) {
     EXPECT_EQ(trail.substr(trail.size() - 7), u"Connect") << u8(trail);
 }
 
+// Wine 8 does not end a SendMessageTimeout to a frozen process at its limit: the send returns,
+// with the time-out error or with the answer, only once the process answers again.
+bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
 TEST_P(Operations, APointWaitEndsWhenTheApplicationFreezes) {
+    if (under_wine()) GTEST_SKIP() << "the system does not end sent messages at their time-out";
     VirtualPlatform platform;
     body.put_CommandTimeOut(1000);  // each message to the application waits at most this long
     bool queued = false;
@@ -360,13 +365,12 @@ TEST_P(Operations, APointWaitEndsWhenTheApplicationFreezes) {
         if (!queued && cad.prompt().find(u8(u"点を指定")) != std::string::npos) queued = cad.queue("hang 6000");
     };
     RefArg x, y, z, cancel;
-    // The prompt read that went unanswered for longer than the limit ends the wait with 1002;
-    // without the limit the wait would go on after the application woke up, for a pick that
-    // never comes. (On Windows the read returns at the limit; Wine 8 returns it, with the
-    // time-out error, only once the application answers again.)
+    const DWORD start = GetTickCount();
     EXPECT_FALSE(body.acGetPoint(u"", u"", x, y, z, cancel, true));
+    const DWORD took = GetTickCount() - start;
     EXPECT_TRUE(queued);
     EXPECT_EQ(error_line(), error_line(1002, u"acGetPoint->acWaitPrompt->acGetPrompt"));
+    EXPECT_LT(took, 4000u) << "ended by the first message left unanswered, not when the application woke up";
     cad.stop(8000);
 }
 

@@ -49,6 +49,7 @@ struct App {
   void tick();
   void refresh();
   void append_log(const LogEntry& e);
+  void write_dump();
 };
 
 App& app();

@@ -173,6 +173,8 @@ TEST_P(CadsimDialogsTest, FindDialogControlsTakeTheTexts) {
     EXPECT_EQ(text(d, 1002), "");
     EXPECT_TRUE(body.ClickDialogButton(found, 1, true));
     EXPECT_TRUE(gone(titles.find));
+    for (DWORD t0 = GetTickCount(); IsWindow(d) && GetTickCount() - t0 < 3000;) Sleep(10);
+    ASSERT_FALSE(IsWindow(d));
     // The dialog has closed: nothing waits on it.
     const DWORD start = GetTickCount();
     int32_t n = 0;

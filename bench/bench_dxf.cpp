@@ -283,6 +283,25 @@ int main(int argc, char** argv) {
     std::snprintf(label, sizeof label, "DxfExtractGroup 10|20 (%d rows)", rows);
     row(label, group, &lines_poly, "line read");
 
+    // A POLYLINE of 1 000 000 vertices is one row: its memory is that of one row.
+    const std::string vertices = scratch + "/polyline-vertices.dxf";
+    {
+        FILE* f = std::fopen(vertices.c_str(), "wb");
+        std::fputs("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nPOLYLINE\r\n  8\r\n0\r\n 66\r\n1\r\n", f);
+        for (int i = 0; i < 1000000; ++i)
+            std::fprintf(f, "  0\r\nVERTEX\r\n  8\r\n0\r\n 10\r\n%d.125\r\n 20\r\n%d.875\r\n", i, i % 1000);
+        std::fputs("  0\r\nSEQEND\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n", f);
+        std::fclose(f);
+    }
+    const Measure one_row = measure(1, [&] {
+        RefArg count, array;
+        dxf_extract(compact, count, array, u"ENTITIES", u"", u"POLYLINE", u"8|10|20", u16(vertices));
+        rows = count.current().kind() == Value::Kind::Int32 ? static_cast<int32_t>(count.current().raw_int()) : -1;
+    });
+    std::snprintf(label, sizeof label, "POLYLINE of 1000000 vertices (%d row, %.0f MiB)", rows, file_mib(vertices));
+    row(label, one_row, nullptr, "");
+    std::remove(vertices.c_str());
+
     // 3. Update of 10 000 changed cells in a copy of the 200 MB drawing. Every run starts
     // with no dirty pages from the runs before (sync), so that writes are paid by the
     // run that makes them.

@@ -50,15 +50,12 @@ public:
     // next); false when the input ends first. The pairs passed over are counted.
     bool seek_zero() {
         for (;;) {
+            if (seek_zero_fast()) return true;
+            // A line end at the end of the buffer, or the end of the input: one pair the slow way.
             if (at_end()) return false;
             size_t b, e;
             if (take(b, e)) {
-                if (e - b <= 8 ? is_zero_code(buf_.get() + b, e - b) : zero_after_trim(b, e)) {
-                    code_ = std::string_view("0", 1);
-                    key_ = kZeroKey;
-                    overlong_ = false;
-                    return true;
-                }
+                if (e - b <= 8 ? is_zero_code(buf_.get() + b, e - b) : zero_after_trim(b, e)) return found_zero();
             } else {
                 read_code_slow();
                 if (zero()) return true;
@@ -175,6 +172,67 @@ private:
         const unsigned n = (high_bit(text) >> 3) - lead + 1;
         code_ = std::string_view(p + lead, n);
         key_ = n == 8 ? 0 : ((w >> (8 * lead)) & ((uint64_t{1} << (8 * n)) - 1)) | (static_cast<uint64_t>(n + 1) << 56);
+    }
+    bool found_zero() {
+        code_ = std::string_view("0", 1);
+        key_ = kZeroKey;
+        overlong_ = false;
+        return true;
+    }
+    // Pairs whose line ends are in the buffer, on local copies of the scan state: true at a
+    // "0" code line (read), false where the slow way must take over (nothing of a pair read).
+    bool seek_zero_fast() {
+        if (skip_lf_) return false;
+        const char* const buf = buf_.get();
+        const size_t end = end_;
+        size_t pos = pos_, base = base_, next = next_block_;
+        Mask bits = bits_;
+        int64_t counter = counter_;
+        bool zero = false;
+        for (;;) {
+            // The code line, then the value line, each ending before the last byte of the buffer.
+            while (bits == 0) {
+                if (next >= end) goto done;
+                base = next;
+                bits = cr_mask(buf + base);
+                next += kBlock;
+            }
+            const size_t cr = base + low_bit(bits);
+            if (cr + 1 >= end) goto done;
+            const size_t b = pos;
+            if (cr - b <= 8 ? is_zero_code(buf + b, cr - b) : zero_after_trim(b, cr)) {
+                bits &= bits - 1;
+                pos = cr + 1 + (buf[cr + 1] == '\n' ? 1 : 0);
+                zero = true;
+                goto done;
+            }
+            Mask rest = bits & (bits - 1);
+            size_t base2 = base, next2 = next;
+            while (rest == 0) {
+                if (next2 >= end) goto done;
+                base2 = next2;
+                rest = cr_mask(buf + base2);
+                next2 += kBlock;
+            }
+            const size_t cr2 = base2 + low_bit(rest);
+            if (cr2 + 1 >= end) goto done;
+            bits = rest & (rest - 1);
+            base = base2;
+            next = next2;
+            pos = cr2 + 1 + (buf[cr2 + 1] == '\n' ? 1 : 0);
+            counter += 2;
+            if (counter > INT32_MAX) {
+                counter_ = counter;
+                throw_counter_overflow();
+            }
+        }
+    done:
+        pos_ = pos;
+        base_ = base;
+        next_block_ = next;
+        bits_ = bits;
+        counter_ = counter;
+        return zero ? found_zero() : false;
     }
     // A line of up to 8 bytes that is "0" between blanks: one byte differs from a blank, by '0' ^ ' '.
     static bool is_zero_code(const char* p, size_t len) {

@@ -13,6 +13,16 @@ tav_start_display || exit 1
 tav_start_wineserver
 echo "== Wine prefix $WINEPREFIX, display $DISPLAY"
 
+# Between stages, ends every Windows program still running in this run's own prefix (a test
+# ended by its time-out cannot stop what it started), then starts the server again.
+fresh_wine() {
+  [ -n "$tav_started_server" ] || return 0
+  /usr/lib/wine/wineserver -k >/dev/null 2>&1 </dev/null || true
+  tav_wait_gone "$tav_started_server" 10 || kill -9 "$tav_started_server" 2>/dev/null
+  tav_started_server=""
+  tav_start_wineserver
+}
+
 status=0
 total_passed=0
 total_failed=0
@@ -40,9 +50,11 @@ run_ctest() {
 run_ctest native "$(nproc)"
 # Windows tests share one display and the foreground window: one at a time.
 run_ctest x64 1
+fresh_wine
 run_ctest x86 1
 
 for bits in 64 32; do
+  fresh_wine
   echo "== e2e $bits-bit"
   log="$root/build/e2e-$bits.log"
   bash "$root/scripts/run-e2e.sh" "$bits" </dev/null >"$log" 2>&1 || status=1
@@ -56,6 +68,7 @@ for bits in 64 32; do
   fi
 done
 
+fresh_wine
 echo "== package"
 log="$root/build/package-test.log"
 bash "$root/tests/package/package_test.sh" </dev/null >"$log" 2>&1 || status=1

@@ -48,6 +48,19 @@ struct LogLine {
 
 namespace detail {
 
+// A job whose processes end when the last handle to it closes, at the latest when this
+// process ends.
+inline HANDLE kill_on_close_job() {
+  static HANDLE job = [] {
+    HANDLE j = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+    info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (j) SetInformationJobObject(j, JobObjectExtendedLimitInformation, &info, sizeof info);
+    return j;
+  }();
+  return job;
+}
+
 inline std::wstring widen(const std::string& s) {
   if (s.empty()) return std::wstring();
   int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
@@ -172,6 +185,9 @@ class Cadsim {
     std::vector<wchar_t> line(cmd.begin(), cmd.end());
     line.push_back(0);
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) return false;
+    // cadsim ends with the test: a test ended from outside (a time-out) cannot stop it, and a
+    // cadsim left running would answer the next test's Connect.
+    AssignProcessToJobObject(detail::kill_on_close_job(), pi_.hProcess);
     std::wstring title = L"cadsim-control " + std::to_wstring(pi_.dwProcessId);
     DWORD start = GetTickCount();
     while (GetTickCount() - start < timeout_ms) {

@@ -56,5 +56,17 @@ for bits in 64 32; do
   fi
 done
 
+echo "== package"
+log="$root/build/package-test.log"
+bash "$root/tests/package/package_test.sh" </dev/null >"$log" 2>&1 || status=1
+cat "$log"
+line="$(grep -a -E '^package: [0-9]+ passed, [0-9]+ failed' "$log" | tail -1)"
+if [ -n "$line" ]; then
+  total_passed=$((total_passed + $(echo "$line" | sed -E 's/.*: ([0-9]+) passed.*/\1/')))
+  total_failed=$((total_failed + $(echo "$line" | sed -E 's/.* ([0-9]+) failed.*/\1/')))
+else
+  total_failed=$((total_failed + 1))
+fi
+
 echo "tests: $total_passed passed, $total_failed failed"
 [ $status -eq 0 ] && [ $total_failed -eq 0 ]

@@ -49,7 +49,7 @@ HINSTANCE own_module() {
 
 HWND owner_window(Body& body) {
     ThreadState& s = body.state();
-    const uintptr_t builder = s.builder ? s.builder->form_window() : 0;
+    const uintptr_t builder = s.builder ? s.builder->window() : 0;
     return reinterpret_cast<HWND>(shell::dialog_owner(s.BuilderDialogLoaded, builder, body.HostWindowsAlive(),
                                                       s.windows.Main.Handle,
                                                       reinterpret_cast<uintptr_t>(GetDesktopWindow())));

@@ -110,9 +110,9 @@ CheckEq "success clears ErrDetail", a.ErrDetail, ""
 
 ' A member that is not built yet raises an automation error rather than succeeding.
 q = Empty
-r = a.dlUnload()
+r = a.acNew()
 Check "pending member raises", Err.Number <> 0
-Check "pending member names itself", InStr(Err.Description, "dlUnload") > 0
+Check "pending member names itself", InStr(Err.Description, "acNew") > 0
 Err.Clear
 
 Finish

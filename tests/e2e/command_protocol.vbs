@@ -120,6 +120,8 @@ For Each v In classes
     CheckEq v & " malformed pattern detail", o.ErrDetail, "[VbErrNo.93]パターン文字列が不正です。"
     CheckEq v & " malformed pattern trail", o.ErrSource, "acWaitPrompt"
     Check v & " malformed pattern at once", Timer - waited < 1
+    r = o.acGetPrompt(p)
+    CheckNoError v & " after the malformed pattern"
 
     StopCadsim cad
     r = o.acGetHistory(h, "", cancel)

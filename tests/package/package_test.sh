@@ -5,6 +5,7 @@
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$root/scripts/env.sh"
+tav_cleanup_on_exit
 work="$root/build/package-test"
 rm -rf "$work"
 mkdir -p "$work"
@@ -20,9 +21,8 @@ check() {  # check NAME COMMAND...
 
 # A prefix of its own, with its own server, ended when the test ends.
 export WINEPREFIX="$work/prefix"
-tav_start_display
-cleanup() { /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; }
-trap cleanup EXIT
+tav_start_display || exit 1
+tav_cleanup_hooks+=('/usr/lib/wine/wineserver -k >/dev/null 2>&1 </dev/null')
 tav_wine 64 300 wineboot -i >"$work/wineboot.log" 2>&1 || { tail "$work/wineboot.log"; exit 1; }
 /usr/lib/wine/wineserver -w
 for bits in 64 32; do

@@ -242,10 +242,10 @@ TEST_F(ComServerTest, DispatchHandlesNamesPropertiesOutputsAndErrors) {
     DISPPARAMS prompt = {&outref, nullptr, 1, 0};
     EXCEPINFO ex = {};
     VariantInit(&result);
-    EXPECT_EQ(d->Invoke(id_of(d, L"acGetLayerList"), IID_NULL, 0, DISPATCH_METHOD, &prompt, &result, &ex, nullptr),
+    EXPECT_EQ(d->Invoke(id_of(d, L"dlGetEventBuf"), IID_NULL, 0, DISPATCH_METHOD, &prompt, &result, &ex, nullptr),
               DISP_E_EXCEPTION);
     ASSERT_NE(ex.bstrDescription, nullptr);
-    EXPECT_NE(std::wstring(ex.bstrDescription).find(L"acGetLayerList"), std::wstring::npos);
+    EXPECT_NE(std::wstring(ex.bstrDescription).find(L"dlGetEventBuf"), std::wstring::npos);
     SysFreeString(ex.bstrDescription);
     SysFreeString(ex.bstrSource);
     SysFreeString(ex.bstrHelpFile);

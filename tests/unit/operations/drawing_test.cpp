@@ -7,6 +7,9 @@
 namespace tav::testing {
 namespace {
 
+// acShowMessage adds the topmost flag to the style it is given.
+constexpr uint32_t kTopmostBox = 0x40000;
+
 using Typed = std::vector<std::string>;
 
 const std::u16string kIdle = u"コマンド: ";
@@ -178,7 +181,7 @@ TEST_F(OperationTest, CheckTextHeightAsksWhetherToContinueWithAFixedHeight) {
         EXPECT_EQ(height.out, Value::text(u"2.5000"));
         ASSERT_EQ(platform.boxes.shown.size(), 1u);
         EXPECT_EQ(platform.boxes.shown[0].text, question);
-        EXPECT_EQ(platform.boxes.shown[0].style, 52u);
+        EXPECT_EQ(platform.boxes.shown[0].style, 52u | kTopmostBox);
         EXPECT_EQ(platform.boxes.shown[0].title, u"Tavolin");
         EXPECT_EQ(error_line(), c.ok ? failed(-kErrorBase, u"") : failed(1000, u"acCheckTextHeight"));
     }
@@ -193,7 +196,7 @@ TEST_F(OperationTest, CheckTextHeightThatCannotContinueExplainsAndFails) {
               u"文字スタイル管理(STYLE)で「高さ」が「10」に固定されています。\r\n"
               u"このコマンドは「高さ」が固定してある場合、正常に動作しません。\r\n"
               u"現在の文字スタイルの「高さ」を「0」にするか、「高さ」が「0」の文字スタイルを新規作成してから再実行して下さい。");
-    EXPECT_EQ(platform.boxes.shown[0].style, 48u);
+    EXPECT_EQ(platform.boxes.shown[0].style, 48u | kTopmostBox);
     EXPECT_EQ(error_line(), failed(1000, u"acCheckTextHeight"));
 }
 

@@ -1,5 +1,4 @@
-// Native stand-ins for the window calls of the operations: the message box of
-// acShowMessage goes to the scripted boxes, and the pointer's windows are a table.
+// Native stand-ins for the pointer's window calls: the windows are a table.
 #include "fake_windows.h"
 
 #include "automation/body.h"
@@ -7,11 +6,6 @@
 #include "platform/platform.h"
 
 namespace tav {
-
-int32_t Body::acShowMessage(const std::u16string& Message, int32_t Buttons, const std::u16string& WindowTitle) {
-    CheckConnection(true);
-    return platform::boxes().message_box(0, Message, WindowTitle, static_cast<uint32_t>(Buttons));
-}
 
 namespace testing {
 

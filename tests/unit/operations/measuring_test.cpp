@@ -4,6 +4,9 @@
 namespace tav::testing {
 namespace {
 
+// acShowMessage adds the topmost flag to the style it is given.
+constexpr uint32_t kTopmostBox = 0x40000;
+
 using Typed = std::vector<std::string>;
 
 const std::u16string kIdle = u"コマンド: ";
@@ -226,7 +229,7 @@ TEST_F(GetRect, ZeroHeightIsAskedAgainAndOperationYTwoGivesTheTopEdgeFirst) {
     ASSERT_EQ(platform.boxes.shown.size(), 1u);
     EXPECT_EQ(platform.boxes.shown[0].text, u"高さが0以上になるように指示して下さい。");
     EXPECT_EQ(platform.boxes.shown[0].title, u"Tavolin");
-    EXPECT_EQ(platform.boxes.shown[0].style, 48u);
+    EXPECT_EQ(platform.boxes.shown[0].style, 48u | kTopmostBox);
     expect_corners(10, 5, 20, 1);
 }
 

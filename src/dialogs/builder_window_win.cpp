@@ -11,7 +11,7 @@
 
 #include "dialogs/builder_window.h"
 #include "dialogs/draw_render_win.h"
-#include "host/ansi_win.h"
+#include "platform/ansi.h"
 
 namespace tav::dialogs {
 namespace {

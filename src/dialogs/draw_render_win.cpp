@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "dialogs/layout.h"
-#include "host/ansi_win.h"
+#include "platform/ansi.h"
 
 namespace tav::dialogs {
 namespace {

@@ -170,10 +170,7 @@ public:
     }
     void write_setting(const std::u16string& key, const std::u16string& value) override {
         // The position is a convenience: a settings file that cannot be written loses nothing else.
-        try {
-            body_.PutIni(Value::text(value), key, u"System");
-        } catch (...) {
-        }
+        body_.PutIniQuietly(Value::text(value), key, u"System");
     }
 
     void create(const Content& c, PromptEvents& events) override {

@@ -301,7 +301,7 @@ TEST_F(PromptForm, ARejectedEntryShowsTheMessageAndKeepsTheFormOpen) {
     EXPECT_EQ(window.focuses, 3);
 }
 
-TEST_F(PromptForm, NumberModesSwitchTheInputMethodTheTextModeDoesNot) {
+TEST_F(PromptForm, TheTextBoxStartsWithTheDefaultValue) {
     RefArg v;
     ASSERT_TRUE(body.GetReal(u"x", v, u"1", u"", u"", 0));
     EXPECT_EQ(window.content.mode, PromptMode::Real);

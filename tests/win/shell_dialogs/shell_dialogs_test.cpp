@@ -223,6 +223,27 @@ TEST_F(ShellDialogs, TheDialogsBelongToTheApplicationWhileItRuns) {
     EXPECT_EQ(owner, main);
 }
 
+TEST_F(ShellDialogs, TheScriptBuiltDialogOwnsThemWhileItIsLoaded) {
+    body.dlLoad(u"作業", false, false);
+    body.dlShow(0, 0, true);
+    ASSERT_TRUE(body.state().builder);
+    const HWND form = reinterpret_cast<HWND>(body.state().builder->window());
+    ASSERT_TRUE(form);
+    HWND owner = nullptr;
+    {
+        User user([&] {
+            HWND d = wait_dialog_titled(L"名前を付けて保存");
+            ASSERT_TRUE(d);
+            owner = GetWindow(d, GW_OWNER);
+            click(d, IDCANCEL);
+            EXPECT_TRUE(gone(d));
+        });
+        EXPECT_EQ(body.shShowSave(Value::missing(), Value::missing(), u16(folder)), u"");
+    }
+    body.dlUnload();
+    EXPECT_EQ(owner, form);
+}
+
 TEST_F(ShellDialogs, ShortNamesOfPathsThatExistAndThatDoNot) {
     const std::u16string quoted = u"\"" + u16(drawing) + u"\"";
     const std::u16string short_name = body.shGetShortName(quoted);

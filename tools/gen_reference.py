@@ -172,8 +172,13 @@ def reference(rows, members, errors):
     for code in sorted(errors):
         number = ERROR_BASE + code
         out.append("| %d | %d | &H%08X | %s |" % (code, number - (1 << 32), number, errors[code]))
-    out += ["", "`ErrDetail` の \"[VbErrNo.\" で始まる文はコード1099の詳細です。 / Code 1099's detail "
-            "reads \"[VbErrNo.\" number \"]\" description.", ""]
+    out += ["",
+            "CADアプリケーションと話すメンバーの1001と1002は、接続の確認（`Connect`）が失敗したときのもので、"
+            "`ErrSource` は `acGetPrompt->Connect` のようになります。1099の `ErrDetail` は \"[VbErrNo.\" 番号 \"]\" "
+            "説明 です。区切り は見つからなかった区切り（ラベル）です。 / For the members that talk to the CAD application, "
+            "1001 and 1002 come from the connection check (`Connect`), and `ErrSource` reads like "
+            "`acGetPrompt->Connect`. Code 1099's `ErrDetail` reads \"[VbErrNo.\" number \"]\" description. "
+            "区切り stands for the delimiter (label) that was not found.", ""]
     seen = set()
     for prefix, title_ja, title_en in FAMILIES:
         names = [n for n in by_name if n not in seen and n.startswith(prefix)]

@@ -2,8 +2,9 @@
 // reading the same file's lines once and of a plain copy.
 //
 // usage: bench_dxf [DATA_DIR] [--ezdxf]
-// DATA_DIR holds big50.dxf and big200.dxf (shared/tools/make_all.sh); scratch files go
-// to DATA_DIR/scratch.
+// DATA_DIR holds big200.dxf (and big50.dxf), made by scripts/bench.sh with the fixtures' gen_dxf.py;
+// scratch files go to DATA_DIR/scratch. The native figures hold the Value form of the array;
+// bench_dxf_com measures the same through the DLL as a script calls it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <malloc.h>
@@ -23,6 +24,7 @@
 #include "core/value_convert.h"
 #include "dxf/dxf.h"
 #include "dxf/line_reader.h"
+#include "dxf/pair_scanner.h"
 #include "dxf/posix_files.h"
 
 #ifndef TAV_BENCH_DATA
@@ -96,15 +98,34 @@ Measure measure(int runs, const std::function<void()>& work, const std::function
 
 std::u16string u16(const std::string& s) { return utf8_to_u16(s); }
 
+// Every line of the file through the library's pair scanner, each line in view once.
 size_t read_lines(FileSystem& fs, const std::string& path) {
     auto in = fs.open_read(u16(path));
-    LineReader r(*in);
+    tav::dxf::detail::PairScanner r(*in, 256);
     size_t n = 0, bytes = 0;
     while (!r.at_end()) {
-        bytes += r.read(LineReader::Need::Full).size();
+        bytes += r.read_line().size();
         ++n;
     }
     return n + bytes * 0;
+}
+
+// The lines of the file as wc -l counts them: memchr over 1 MiB reads.
+size_t count_lines(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    std::vector<char> buf(1 << 20);
+    size_t n, lines = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
+        const char* p = buf.data();
+        const char* end = p + n;
+        while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))) {
+            ++lines;
+            ++p;
+        }
+    }
+    std::fclose(f);
+    return lines;
 }
 
 void plain_copy(const std::string& from, const std::string& to) {
@@ -154,7 +175,7 @@ int main(int argc, char** argv) {
     const std::string scratch = dir + "/scratch";
     ::mkdir(scratch.c_str(), 0777);
     if (file_mib(big200) == 0) {
-        std::fprintf(stderr, "missing %s (run shared/tools/make_all.sh %s)\n", big200.c_str(), dir.c_str());
+        std::fprintf(stderr, "missing %s (scripts/bench.sh makes it)\n", big200.c_str());
         return 1;
     }
 
@@ -168,8 +189,15 @@ int main(int argc, char** argv) {
     // 1. Extraction on the 200 MB drawing.
     std::printf("\n%s (%.0f MiB)\n", big200.c_str(), file_mib(big200));
     read_lines(files, big200);  // into the page cache
+    const Measure count200 = measure(runs, [&] { count_lines(big200); });
+    row("memchr line count (as wc -l, the baseline)", count200, nullptr, "");
     const Measure lines200 = measure(runs, [&] { read_lines(files, big200); });
-    row("reading every line once (the limit)", lines200, nullptr, "");
+    row("the library's own line read", lines200, &count200, "line count");
+    const Measure nothing = measure(runs, [&] {
+        RefArg count, array;
+        dxf_extract(ctx, count, array, u"ENTITIES", u"", u"NO SUCH OBJECT", u"8", u16(big200));
+    });
+    row("DxfExtract ENTITIES matching nothing", nothing, &count200, "line count");
     int32_t rows = 0;
     // The extract array goes to the script: freeing it is not part of the extraction.
     Value keep;
@@ -183,6 +211,26 @@ int main(int argc, char** argv) {
     char label[96];
     std::snprintf(label, sizeof label, "DxfExtract LINE 8|10|20|11|21 (%d rows)", rows);
     row(label, lines_ex, &lines200, "line read");
+    // The same as the COM layer takes it: compact rows, no Value of the array.
+    DxfContext compact = ctx;
+    compact.compact_output = true;
+    std::shared_ptr<const CompactArray> held;
+    const Measure lines_compact = measure(runs, [&] {
+        RefArg count, array;
+        dxf_extract(compact, count, array, u"ENTITIES", u"", u"LINE", u"8|10|20|11|21", u16(big200));
+        held = array.compact;
+    }, [&] { held.reset(); });
+    held.reset();
+    row("the same, compact (as the COM layer takes it)", lines_compact, &lines200, "line read");
+    const Measure all12 = measure(1, [&] {
+        RefArg count, array;
+        dxf_extract(ctx, count, array, u"ENTITIES", u"", u"*", u"5|8|10|20|30|11|21|31|40|1|62|70", u16(big200));
+        rows = count.current().kind() == Value::Kind::Int32 ? static_cast<int32_t>(count.current().raw_int()) : -1;
+        keep = array.current();
+    }, [&] { keep = Value(); });
+    keep = Value();
+    std::snprintf(label, sizeof label, "DxfExtract * with 12 groups (%d rows)", rows);
+    row(label, all12, &lines200, "line read");
     const Measure few = measure(runs, [&] {
         RefArg count, array;
         dxf_extract(ctx, count, array, u"OBJECTS", u"", u"*", u"5", u16(big200));
@@ -193,9 +241,9 @@ int main(int argc, char** argv) {
 
     // A drawing with LF line ends is one line of 50 MB: the section search fails at the end
     // of the file, with memory for a few lines only.
-    const std::string lf50 = scratch + "/big50-lf.dxf";
+    const std::string lf50 = scratch + "/lf-only.dxf";
     {
-        std::ifstream in(big50, std::ios::binary);
+        std::ifstream in(file_mib(big50) > 0 ? big50 : big200, std::ios::binary);
         const std::string crlf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string lf;
         lf.reserve(crlf.size());

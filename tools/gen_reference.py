@@ -146,7 +146,26 @@ def result_lines(members, row):
     return ja, en
 
 
+def behaviour_pages():
+    """member name -> the page of docs/members/ that describes it: the page whose headings name it,
+    else the page that names it most often."""
+    headings, mentions = {}, {}
+    for page in sorted((ROOT / "docs/members").glob("*.md")):
+        text = page.read_text(encoding="utf-8")
+        for line in text.splitlines():
+            if line.startswith("#"):
+                for name in re.findall(r"\b\w+\b", line):
+                    headings.setdefault(name, page.name)
+        for name in re.findall(r"`(\w+)", text):
+            mentions.setdefault(name, {}).setdefault(page.name, 0)
+            mentions[name][page.name] += 1
+    pages = {name: max(counts, key=lambda p: (counts[p], p)) for name, counts in mentions.items()}
+    pages.update(headings)
+    return pages
+
+
 def reference(rows, members, errors):
+    pages = behaviour_pages()
     by_name = {}
     for m in members:
         by_name.setdefault(m.name, []).append(m)
@@ -199,6 +218,8 @@ def reference(rows, members, errors):
                     "| 結果 / Result | %s | %s |" % (res_ja, res_en), ""]
             if signature:
                 out += ["引数 / Parameters: `%s(%s)`" % (name, signature), ""]
+            if name in pages:
+                out += ["詳しい動作 / Behaviour: [members/%s](members/%s)" % (pages[name], pages[name]), ""]
             if name in comments and ms[0].kind == "method":
                 out += ["既定値 / Defaults: %s" % comments[name], ""]
             if row.errors:

@@ -60,6 +60,8 @@ int wmain(int argc, wchar_t** argv) {
     cadsim_client::Options options;
     options.version_class = version_class;
     options.hidden = true;
+    // cadsim keeps 2000 history lines unless told otherwise.
+    options.args = {L"--history-lines", std::to_wstring(lines + 100)};
     if (!cad.start(options)) {
         std::fprintf(stderr, "bench_prompt: cadsim did not start\n");
         return 1;

@@ -140,7 +140,7 @@ Engine::Input Engine::ask(const Prompt& p) {
 
 void Engine::commit_line(const std::string& line) {
   lines_.push_back(line);
-  if (lines_.size() > options_.history_lines) lines_.erase(lines_.begin(), lines_.begin() + (lines_.size() - options_.history_lines));
+  while (lines_.size() > options_.history_lines) lines_.pop_front();
   ++change_serial_;
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -249,7 +250,7 @@ class Engine {
   std::vector<UndoStep> undo_;
   bool undo_group_open_ = false;
 
-  std::vector<std::string> lines_;
+  std::deque<std::string> lines_;  // the history: a line in, the oldest out, at the same cost
   Prompt prompt_;
   std::string buffer_;
   int depth_ = 0;  // transparent nesting

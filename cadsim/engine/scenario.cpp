@@ -98,6 +98,12 @@ bool parse_scenario_line(const std::string& raw, ScenarioItem& item, std::string
       return error = "hold needs a key (left, right, enter or a number) and milliseconds", false;
     a.kind = Answer::a_hold;
     a.ms = static_cast<int>(ms);
+  } else if (verb == "HANG") {
+    long ms;
+    if (words.size() != 2 || !parse_int(words[1], ms) || ms < 0) return error = "hang needs milliseconds", false;
+    a.kind = Answer::a_hold;  // key 0: the application itself stops answering
+    a.key = 0;
+    a.ms = static_cast<int>(ms);
   } else if (verb == "WAIT") {
     long ms;
     if (words.size() != 2 || !parse_int(words[1], ms) || ms < 0) return error = "wait needs milliseconds", false;
@@ -273,11 +279,18 @@ bool parse_options(const std::vector<std::string>& args, AppOptions& o, std::str
       o.think_ms = static_cast<int>(n);
     } else if (a == "--log") {
       if (!need(i, o.log_path)) return false;
+    } else if (a == "--dump") {
+      if (!need(i, o.dump_path)) return false;
     } else if (a == "--file") {
       if (!need(i, v)) return false;
       o.touch.push_back(v);
     } else if (a == "--drawing-dir") {
       if (!need(i, o.engine.drawing_dir)) return false;
+    } else if (a == "--history-lines") {
+      long n;
+      if (!need(i, v)) return false;
+      if (!parse_int(v, n) || n < 1) return error = "--history-lines takes a number of lines", false;
+      o.engine.history_lines = static_cast<size_t>(n);
     } else if (a == "--hidden") {
       o.show = false;
     } else {
@@ -308,8 +321,11 @@ Options:
   --think MS                      the scripted user waits MS milliseconds at a prompt
                                   before answering (default 50)
   --log FILE                      append every input received to FILE as it arrives
+  --dump FILE                     keep FILE holding the model dump (the "dump" request),
+                                  rewritten after every change
   --file PATH                     create PATH (empty) at start if it does not exist
   --drawing-dir DIR               folder of untitled drawings (default the current folder)
+  --history-lines N               lines the history keeps (default 2000)
   --hidden                        do not show the windows
   --help                          this text
 
@@ -331,6 +347,7 @@ when the application asks for a fitting input and the prompt has stood for --thi
   escape               press Escape (cancel) at any prompt
   enter                press Enter at any prompt but the idle one
   text T               type T (caret notation: ^M Enter, ^C cancel) and press Enter
+  hang MS              stop answering window messages for MS milliseconds, at once
   hold KEY MS          hold KEY (left, right, middle, enter or a virtual key number)
                        down for MS milliseconds, at once, through the system input queue
   wait MS              give the next answer no sooner than MS milliseconds from now

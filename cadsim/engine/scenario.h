@@ -81,6 +81,7 @@ struct AppOptions {
   int input_delay_ms = 0;
   int think_ms = 50;
   std::string log_path;
+  std::string dump_path;  // rewritten with the model dump whenever the drawing changes
   std::vector<std::string> touch;
   bool show = true;
   bool help = false;

@@ -40,6 +40,7 @@ struct App {
   HWND main = nullptr, mdi = nullptr, view = nullptr, text = nullptr, command = nullptr, history = nullptr,
        control = nullptr, dialog = nullptr;
   DialogKind dialog_kind = DialogKind::none;
+  bool dialog_closing = false;  // the dialog has ended; its window goes soon
   uint64_t painted_serial = ~0ull;
   std::string status;
 
@@ -48,6 +49,7 @@ struct App {
   void tick();
   void refresh();
   void append_log(const LogEntry& e);
+  void write_dump();
 };
 
 App& app();

@@ -18,10 +18,17 @@ constexpr UINT kFinish = WM_APP + 1;
 struct DialogState {
   DialogKind kind = DialogKind::none;
   FilterIds ids{};
-  std::vector<std::string> filters;
+  std::vector<std::string> filters, shown;
   DialogResult result;
+  int object_type_id = 1002, properties_id = 1009;  // the visible one of each pair
 };
 DialogState g_state;
+
+// The filter list outlives the dialog: it opens again with the last filter applied.
+struct FilterLine {
+  std::string entry, shown;
+};
+std::vector<FilterLine> g_filter_lines;
 
 std::string loc(const std::string& s) { return app().engine->loc(s); }
 
@@ -84,7 +91,7 @@ std::vector<std::string> localised(const std::vector<std::string>& items) {
 
 // Shows the value control that belongs to the selected property, hides the others.
 void show_value_control(HWND dlg) {
-  HWND list = GetDlgItem(dlg, 1009);
+  HWND list = GetDlgItem(dlg, g_state.properties_id);
   LRESULT sel = SendMessageW(list, LB_GETCURSEL, 0, 0);
   int want = kQselectValueControl[sel == LB_ERR ? 0 : std::min<LRESULT>(sel, 4)];
   for (int id = 1019; id <= 1028; ++id)
@@ -95,19 +102,27 @@ void build_qselect(HWND d) {
   const Model& m = app().engine->model();
   std::vector<std::string> scope{"図面全体"};
   if (!app().engine->picked().empty()) scope.push_back("現在の選択");
-  label(d, "適用先:", 10, 10, 110);
-  combo(d, 1001, 130, 10, 220, scope, false, true);
-  label(d, loc("オブジェクト タイプ:"), 10, 40, 110);
-  combo(d, 1002, 130, 40, 220, localised(kDialogObjectTypes), false, true);
-  combo(d, 1003, 130, 40, 220, localised(kDialogObjectTypes), false, false);
-  label(d, loc("プロパティ:"), 10, 70, 110);
-  HWND props = control(d, L"LISTBOX", "", WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP, 130, 70, 220, 90, 1009);
-  for (auto& p : kQselectProperties) SendMessageW(props, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(loc(p)).c_str()));
-  SendMessageW(props, LB_SETCURSEL, 0, 0);
-  control(d, L"LISTBOX", "", WS_BORDER, 130, 70, 220, 90, 1011);
-  label(d, "演算子:", 10, 170, 110);
-  combo(d, 1010, 130, 170, 220, localised(kQselectOperators), false, true);
-  label(d, "値:", 10, 200, 110);
+  label(d, "適用先:", 10, 10, 120);
+  combo(d, 1001, 140, 10, 220, scope, false, true);
+  // Of the two object-type boxes and the two property lists one is shown: the first in the
+  // 2000 and 2007 classes, the second in the 2004 class.
+  const bool second = app().engine->version() == VersionClass::v2004;
+  g_state.object_type_id = second ? 1003 : 1002;
+  g_state.properties_id = second ? 1011 : 1009;
+  label(d, loc("オブジェクト タイプ:"), 10, 40, 120);
+  combo(d, 1002, 140, 40, 220, localised(kDialogObjectTypes), false, !second);
+  combo(d, 1003, 140, 40, 220, localised(kDialogObjectTypes), false, second);
+  label(d, loc("プロパティ:"), 10, 70, 120);
+  for (int id : {1009, 1011}) {
+    HWND props = control(d, L"LISTBOX", "",
+                         (id == g_state.properties_id ? WS_VISIBLE : 0) | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP,
+                         140, 70, 220, 90, id);
+    for (auto& p : kQselectProperties) SendMessageW(props, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(loc(p)).c_str()));
+    SendMessageW(props, LB_SETCURSEL, 0, 0);
+  }
+  label(d, "演算子:", 10, 170, 120);
+  combo(d, 1010, 140, 170, 220, localised(kQselectOperators), false, true);
+  label(d, "値:", 10, 200, 120);
   std::vector<std::string> colors{"ByLayer", "ByBlock", "1", "2", "3", "4", "5", "6", "7"};
   std::vector<std::string> layers, ltypes{"ByLayer", "ByBlock", "Continuous"};
   for (auto& l : m.layers) {
@@ -116,13 +131,13 @@ void build_qselect(HWND d) {
   }
   std::vector<std::string> weights{"ByLayer", "ByBlock", "既定", "0.00", "0.05", "0.09", "0.13", "0.15", "0.18",
                                    "0.20",    "0.25",    "0.30", "0.35", "0.40", "0.50", "0.70", "1.00", "2.11"};
-  combo(d, 1019, 130, 200, 220, colors, false, false);
-  combo(d, 1020, 130, 200, 220, layers, false, false);
-  combo(d, 1021, 130, 200, 220, ltypes, false, false);
-  combo(d, 1022, 130, 200, 220, weights, false, false);
-  combo(d, 1023, 130, 200, 220, {}, false, false);
-  control(d, L"EDIT", "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 130, 200, 220, 22, 1024);
-  for (int id = 1025; id <= 1028; ++id) combo(d, id, 130, 200, 220, {}, false, false);
+  combo(d, 1019, 140, 200, 220, colors, false, false);
+  combo(d, 1020, 140, 200, 220, layers, false, false);
+  combo(d, 1021, 140, 200, 220, ltypes, false, false);
+  combo(d, 1022, 140, 200, 220, weights, false, false);
+  combo(d, 1023, 140, 200, 220, {}, false, false);
+  control(d, L"EDIT", "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 140, 200, 220, 22, 1024);
+  for (int id = 1025; id <= 1028; ++id) combo(d, id, 140, 200, 220, {}, false, false);
   show_value_control(d);
   control(d, L"BUTTON", "新しい選択セットに含める", WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP, 10, 235, 340, 20, 1013);
   control(d, L"BUTTON", "新しい選択セットから除外する", WS_VISIBLE | BS_AUTORADIOBUTTON, 10, 258, 340, 20, 1014);
@@ -158,25 +173,41 @@ void build_filter(HWND d) {
   }
   control(d, L"BUTTON", "リストに追加", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 10, 240, 120, 26, ids.add);
   HWND clear = control(d, L"BUTTON", "リスト解除", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 140, 240, 120, 26, ids.clear);
-  EnableWindow(clear, FALSE);
+  HWND list = GetDlgItem(d, ids.list);
+  for (auto& line : g_filter_lines) {
+    g_state.filters.push_back(line.entry);
+    g_state.shown.push_back(line.shown);
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(line.shown).c_str()));
+  }
+  EnableWindow(clear, g_filter_lines.empty() ? FALSE : TRUE);
   control(d, L"BUTTON", "適用", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 250, 280, 85, 26, ids.apply);
   control(d, L"BUTTON", loc("キャンセル"), WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 345, 280, 85, 26, 2);
 }
 
-void finish_later(HWND d, bool ok) {
+// The dialog ends at once, as a modal dialog does: the command goes on before the click returns,
+// so that what is typed next reaches the command line. The window itself goes once the click
+// has returned (or sooner, when the next dialog opens).
+void finish(HWND d, bool ok) {
+  App& a = app();
+  if (a.dialog != d || a.dialog_closing) return;
+  a.dialog_closing = true;
   g_state.result.ok = ok;
+  SetWindowTextW(d, L"");
+  EnableWindow(a.main, TRUE);
+  ShowWindow(d, SW_HIDE);
+  a.engine->finish_dialog(g_state.result);
   PostMessageW(d, kFinish, 0, 0);
 }
 
 void command(HWND d, int id, int code) {
   switch (g_state.kind) {
     case DialogKind::qselect:
-      if (id == 1009 && code == LBN_SELCHANGE) show_value_control(d);
+      if (id == g_state.properties_id && code == LBN_SELCHANGE) show_value_control(d);
       if (id == 1 && code == BN_CLICKED) {
         DialogResult& r = g_state.result;
         r.scope_all = combo_text(d, 1001) == "図面全体";
-        r.object_type = combo_text(d, 1002);
-        r.property = list_text(d, 1009);
+        r.object_type = combo_text(d, g_state.object_type_id);
+        r.property = list_text(d, g_state.properties_id);
         r.op = combo_text(d, 1010);
         for (int v = 1019; v <= 1028; ++v) {
           HWND c = GetDlgItem(d, v);
@@ -184,9 +215,9 @@ void command(HWND d, int id, int code) {
         }
         r.exclude = IsDlgButtonChecked(d, 1014) == BST_CHECKED;
         r.append = IsDlgButtonChecked(d, 1036) == BST_CHECKED;
-        finish_later(d, true);
+        finish(d, true);
       }
-      if (id == 2 && code == BN_CLICKED) finish_later(d, false);
+      if (id == 2 && code == BN_CLICKED) finish(d, false);
       break;
     case DialogKind::find:
       if (id == 1007 && code == BN_CLICKED) {
@@ -195,7 +226,7 @@ void command(HWND d, int id, int code) {
                        widen(loc("文字列の置換を終了、" + std::to_string(n) + " 個のオブジェクトを置換しました。")).c_str());
         app().refresh();
       }
-      if ((id == 1 || id == 2) && code == BN_CLICKED) finish_later(d, true);
+      if ((id == 1 || id == 2) && code == BN_CLICKED) finish(d, true);
       break;
     case DialogKind::filter: {
       const FilterIds& ids = g_state.ids;
@@ -212,19 +243,24 @@ void command(HWND d, int id, int code) {
           if (!value.empty()) shown += std::string("  ") + axes[i] + " " + op + " " + value;
         }
         g_state.filters.push_back(entry);
+        g_state.shown.push_back(shown);
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(shown).c_str()));
         EnableWindow(GetDlgItem(d, ids.clear), TRUE);
       }
       if (id == ids.clear && code == BN_CLICKED) {
         SendMessageW(list, LB_RESETCONTENT, 0, 0);
         g_state.filters.clear();
+        g_state.shown.clear();
         EnableWindow(GetDlgItem(d, ids.clear), FALSE);
       }
       if (id == ids.apply && code == BN_CLICKED) {
         g_state.result.filters = g_state.filters;
-        finish_later(d, true);
+        g_filter_lines.clear();
+        for (size_t i = 0; i < g_state.filters.size() && i < g_state.shown.size(); ++i)
+          g_filter_lines.push_back({g_state.filters[i], g_state.shown[i]});
+        finish(d, true);
       }
-      if (id == 2 && code == BN_CLICKED) finish_later(d, false);
+      if (id == 2 && code == BN_CLICKED) finish(d, false);
       break;
     }
     default: break;
@@ -234,9 +270,8 @@ void command(HWND d, int id, int code) {
 LRESULT CALLBACK dialog_proc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND: command(d, LOWORD(wp), HIWORD(wp)); return 0;
-    case WM_CLOSE: finish_later(d, false); return 0;
+    case WM_CLOSE: finish(d, false); return 0;
     case kFinish:
-      app().engine->finish_dialog(g_state.result);
       app().refresh();
       return 0;
   }
@@ -283,6 +318,8 @@ HWND create_command_dialog(DialogKind kind) {
   if (kind == DialogKind::find) build_find(d);
   if (kind == DialogKind::filter) build_filter(d);
   SetWindowTextW(d, widen(title).c_str());
+  // Modal to the main window, as the application's own dialogs are.
+  EnableWindow(app().main, FALSE);
   ShowWindow(d, SW_SHOW);
   SetForegroundWindow(d);
   return d;
@@ -290,8 +327,11 @@ HWND create_command_dialog(DialogKind kind) {
 
 void destroy_command_dialog() {
   App& a = app();
+  // The owner is enabled first, so that it takes the activation back.
+  if (a.main) EnableWindow(a.main, TRUE);
   if (a.dialog) DestroyWindow(a.dialog);
   a.dialog = nullptr;
+  a.dialog_closing = false;
   a.dialog_kind = DialogKind::none;
   g_state = DialogState{};
 }

@@ -52,6 +52,11 @@ void send_key_state(int key, bool down) {
 }
 
 void hold_key(int key, int ms) {
+  if (key == 0) {
+    // A frozen application: its windows answer nothing meanwhile.
+    Sleep(static_cast<DWORD>(ms));
+    return;
+  }
   send_key_state(key, true);
   g_releases.push_back(Release{GetTickCount64() + static_cast<ULONGLONG>(ms), key});
 }
@@ -585,6 +590,18 @@ bool WinFiles::write(const std::string& path, const std::string& text) {
 
 // ---------------------------------------------------------------- input flow
 
+void App::write_dump() {
+  // Written whole to a temporary file and moved into place, so a reader never sees half of it.
+  std::wstring path = widen(options.dump_path), temp = path + L".tmp";
+  HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  std::string text = engine->dump();
+  DWORD n = 0;
+  bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &n, nullptr) && n == text.size();
+  CloseHandle(h);
+  if (ok) MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
 void App::append_log(const LogEntry& e) {
   log.add(e);
   if (options.log_path.empty()) return;
@@ -614,14 +631,14 @@ void App::feed(const PendingInput& in) {
 
 void App::refresh() {
   if (!engine) return;
+  if (dialog && (dialog_closing || engine->dialog() == DialogKind::none)) destroy_command_dialog();
   if (engine->dialog() != DialogKind::none && !dialog) {
     dialog_kind = engine->dialog();
     dialog = create_command_dialog(dialog_kind);
-  } else if (dialog && engine->dialog() == DialogKind::none) {
-    destroy_command_dialog();
   }
   if (engine->change_serial() == painted_serial) return;
   painted_serial = engine->change_serial();
+  if (!options.dump_path.empty()) write_dump();
   if (command) InvalidateRect(command, nullptr, TRUE);
   if (history) InvalidateRect(history, nullptr, TRUE);
   if (view) InvalidateRect(view, nullptr, TRUE);

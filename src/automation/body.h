@@ -12,6 +12,19 @@
 
 namespace tav {
 
+// One layer of the table that acGetLayerList reads from the layer-state file.
+struct LayerInfo {
+    std::u16string Name;
+    bool Visible = false;
+    bool Freezed = false;
+    bool Locked = false;
+    std::u16string Color;
+    std::u16string LType;
+    std::u16string LWeight;
+    std::u16string PrintOut;
+    std::u16string PrintStyle;
+};
+
 class Body {
 public:
     Body();
@@ -76,17 +89,42 @@ public:
     // Posts a restore text with acPostCommand and keeps the failure's error state whatever it meets.
     void PostRestoreCommand(const std::u16string& text) noexcept;
 
+    // Selection, layers, drawing files and DXF exchange (operations/).
+    // Copies a file; a failure sets 1099 and adds "prFileCopy" to the trail.
+    bool prFileCopy(const std::u16string& source, const std::u16string& target);
+    // The layers of the last acGetLayerList, sorted by name (the script's indices 1 to N).
+    std::vector<LayerInfo> LayerTable;
+
+    // Host dialogs (operations/host_dialog*).
+    uintptr_t FindDialogWindow(const std::u16string& titles);
+    uintptr_t GetDialogItem(uintptr_t dialog, int32_t id);
+    bool ClickDialogButton(uintptr_t dialog, int32_t id, bool WaitEnabled);
+    bool SetDialogCheck(uintptr_t dialog, int32_t id, int32_t check_state);
+    bool SetDialogText(uintptr_t dialog, int32_t id, const std::u16string& text, bool EditNotify);
+    // count receives the control's item count, -1 when the control is missing.
+    bool SelectDialogItem(bool IsList, uintptr_t dialog, int32_t id, const std::u16string& text, bool Exact,
+                          int32_t& count);
+    int32_t GetListCount(uintptr_t dialog, int32_t id);
+    static std::u16string WidenKatakana(const std::u16string& text);
+    bool ReadReplaceCount(uintptr_t dialog, int32_t& count);
+
     // Per-object fields.
     uint32_t LastPostTime = 0;
     std::vector<std::u16string> DialogCommands;
 
-    // Pointer tracking.
-    int32_t mouse_start_x = 0;
-    int32_t mouse_start_y = 0;
-    double mouse_start_view_x = 0;
-    double mouse_start_view_y = 0;
-    double mouse_view_size = 0;
-    bool mouse_tracking = false;
+    // Pointer tracking: the view window and its mapping from the last successful
+    // acStartMousePos (all zero before).
+    struct PointerViewState {
+        uintptr_t view_window = 0;
+        double view_height = 0;
+        double view_width = 0;
+        double centre_x = 0;
+        double centre_y = 0;
+        double client_height = 0;
+        double client_width = 0;
+    } pointer_view;
+    // Reads the view's size and centre into pointer_view for its stored window.
+    bool acRecalcMousePos();
 
 private:
     ThreadState& state_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "automation/errors.h"
 #include "core/value.h"
@@ -56,6 +57,15 @@ public:
     virtual void hide() = 0;
     virtual void show_again() = 0;  // the show routine with both positions 0
     virtual void unload() noexcept = 0;
+    // The dialog's window, which owns the file and folder dialogs; 0 when there is none.
+    virtual uintptr_t window() { return 0; }
+};
+
+// One action of the user (or of the library) in the script-built dialog.
+struct DialogEvent {
+    Value CtrlName;
+    Value CtrlValue;
+    Value CtrlListIndex;
 };
 
 struct ThreadState {
@@ -77,6 +87,15 @@ struct ThreadState {
     // Script-built dialog.
     bool BuilderDialogLoaded = false;
     std::shared_ptr<BuilderDialogHooks> builder;
+    // Script-built dialog: visibility, the events and the button switches.
+    bool DialogVisible = false;
+    int32_t EventPending = 0;
+    DialogEvent LastEvent;
+    std::vector<DialogEvent> EventBuffer;  // slots 0 to the capacity; slot 0 unused
+    int32_t EventCount = 0;
+    bool EventBufferOn = false;
+    bool TerminateByButton = false;
+    bool EscapeByButton = false;
 
     FileTable files;
 

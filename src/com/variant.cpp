@@ -1,5 +1,7 @@
 #include "com/variant.h"
 
+#include "com/extract_array.h"
+
 #include <cstring>
 #include <new>
 #include <vector>
@@ -284,12 +286,17 @@ RefBinding::RefBinding(VARIANT* target) : target_(target) {
         return;
     }
     arg.load = [target] { return from_variant(*target); };
+    arg.load_cells = [target] { return array_cells(*target); };
 }
 
 void RefBinding::commit() {
     if (!arg.written || !target_) return;
     VARIANT* slot = final_slot(target_);
     if (is_omitted(slot)) return;  // nowhere to write
+    if (arg.compact) {
+        write_compact_array(*arg.compact, slot);
+        return;
+    }
     ScopedVariant produced;
     to_variant(arg.out, &produced.v);
     if (slot->vt & VT_BYREF) {

@@ -174,6 +174,9 @@ private:
     };
 };
 
+class CompactArray;
+class ArrayCells;
+
 // A by-reference argument: what the caller passed in, and what the member writes back.
 // The caller's value is read only when a member asks for it: most arguments are outputs,
 // and their old contents (an object, a huge array) must neither fail nor cost anything.
@@ -182,9 +185,26 @@ struct RefArg {
     bool written = false;
     Value out;
     std::function<Value()> load;  // reads the caller's value; set by the COM boundary
+    // Large arrays at the COM boundary (core/array_access.h): an output written straight into
+    // the caller's variable, and the caller's array read in place (null when it holds none).
+    std::shared_ptr<const CompactArray> compact;
+    std::function<std::shared_ptr<const ArrayCells>()> load_cells;
 
     bool omitted() const { return in.is_missing(); }
-    void set(Value v) { out = std::move(v); written = true; }
+    void set(Value v) {
+        out = std::move(v);
+        compact.reset();
+        written = true;
+    }
+    void set_compact(std::shared_ptr<const CompactArray> a) {
+        out = Value();
+        compact = std::move(a);
+        written = true;
+    }
+    // The caller's array, read cell by cell where it is; null when there is none to read so.
+    std::shared_ptr<const ArrayCells> read_cells() const {
+        return !written && load_cells ? load_cells() : nullptr;
+    }
     // What the argument holds now, from the member's point of view.
     const Value& current() {
         if (!written && load) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/array_access.h"
 #include "core/value.h"
 #include "dxf/dxf_io.h"
 
@@ -56,6 +57,8 @@ DxfResult dxf_extract_block(const DxfContext& ctx, RefArg& retCount, RefArg& Ext
 // (temp folder + "Tavolin.tmp", kept afterwards) and a complete copy beside the file
 // that then takes the file's place in one step.
 bool dxf_update(const DxfContext& ctx, const Value& ExtractArray, const std::u16string& DxfFullPath);
+// The same on an array read cell by cell where it is.
+bool dxf_update(const DxfContext& ctx, const ArrayCells& ExtractArray, const std::u16string& DxfFullPath);
 
 // The default DXF file and the work file of the update.
 std::u16string default_dxf_path(const DxfContext& ctx);

@@ -6,12 +6,13 @@
 #include "core/value_convert.h"
 #include "dxf/dxf.h"
 #include "dxf/dxf_pairs.h"
+#include "dxf/extract_rows.h"
 
 namespace tav::dxf {
 
 using detail::GroupItems;
 using detail::NameMatcher;
-using detail::PairReader;
+using detail::PairScanner;
 
 std::u16string default_dxf_path(const DxfContext& ctx) { return ctx.temp_folder + u"Tavolin.dxf"; }
 std::u16string work_file_path(const DxfContext& ctx) { return ctx.temp_folder + u"Tavolin.tmp"; }
@@ -22,114 +23,29 @@ constexpr char16_t kSectionMissing[] = u"セクションが見つかりません
 constexpr char16_t kTableMissing[] = u"テーブルが見つかりませんでした。";
 constexpr int32_t kRowStep = 100;
 
-// The rows found so far, kept compact while the file is read: value bytes in one
-// buffer, a name per row. The extract array is made from them once at the end.
-class RowStore {
-public:
-    enum class Layout : uint8_t { Objects, Groups };
-
-    RowStore(int32_t n, Layout layout) : n_(n), layout_(layout) {}
-    int32_t rows() const { return rows_; }
-
-    // Adds an empty row: for objects with its name and the line of its "0" code line.
-    void add_row(const std::u16string& name = {}, int32_t object_line = 0) {
-        ++rows_;
-        cells_.resize(cells_.size() + static_cast<size_t>(n_));
-        if (layout_ == Layout::Objects) {
-            if (names_.empty() || names_.back() != name) names_.push_back(name);
-            row_name_.push_back(static_cast<uint32_t>(names_.size() - 1));
-            row_line_.push_back(object_line);
-        }
-    }
-    // Value line and line number of group i (1 .. n) in the last row.
-    void set(int32_t i, std::string_view value, int32_t line) {
-        Cell& c = cells_[static_cast<size_t>(rows_ - 1) * static_cast<size_t>(n_) + static_cast<size_t>(i - 1)];
-        c.offset = bytes_.size();
-        c.size = static_cast<uint32_t>(value.size());
-        c.line = line;
-        bytes_.append(value.data(), value.size());
-    }
-    bool has(int32_t i) const {
-        return cells_[static_cast<size_t>(rows_ - 1) * static_cast<size_t>(n_) + static_cast<size_t>(i - 1)].line != 0;
-    }
-
-    // The extract array with rows 0 .. upper (at least the rows found); header cells from
-    // the caller, every further cell from the rows.
-    Value build(const AnsiCodec& codec, int32_t upper, const char16_t* tag, const GroupItems& items,
-                const Value& header_line) const {
-        const int32_t cols = 2 * n_ + 2;
-        ValueArray a;
-        a.bounds.push_back({-n_, cols});
-        a.bounds.push_back({0, upper + 1});
-        a.items.reserve(static_cast<size_t>(cols) * static_cast<size_t>(upper + 1));
-        for (int32_t i = -n_; i <= n_ + 1; ++i) {
-            if (i == 0) a.items.push_back(Value::text(tag));
-            else if (i > 0 && i <= n_) a.items.push_back(Value::text(items.text(i)));
-            else if (i == n_ + 1) a.items.push_back(header_line);
-            else a.items.emplace_back();
-        }
-        for (int32_t r = 1; r <= upper; ++r) {
-            if (r > rows_) {
-                a.items.resize(a.items.size() + static_cast<size_t>(cols));
-                continue;
-            }
-            const Cell* row = cells_.data() + static_cast<size_t>(r - 1) * static_cast<size_t>(n_);
-            for (int32_t i = n_; i >= 1; --i)
-                a.items.push_back(row[i - 1].line ? Value::int32(row[i - 1].line) : Value());
-            a.items.push_back(layout_ == Layout::Objects ? Value::text(names_[row_name_[r - 1]])
-                                                         : Value::text(u"Group"));
-            for (int32_t i = 1; i <= n_; ++i) {
-                const Cell& c = row[i - 1];
-                if (!c.line) {
-                    a.items.emplace_back();
-                    continue;
-                }
-                a.items.push_back(Value::text(detail::decode(codec, std::string_view(bytes_.data() + c.offset, c.size))));
-            }
-            if (layout_ == Layout::Objects) a.items.push_back(Value::int32(row_line_[r - 1]));
-            else a.items.push_back(r == 1 ? Value() : Value::int16(0));
-        }
-        return Value::array(std::move(a));
-    }
-
-private:
-    struct Cell {
-        uint64_t offset = 0;
-        uint32_t size = 0;
-        int32_t line = 0;  // 0: the group did not occur
-    };
-
-    int32_t n_;
-    Layout layout_;
-    int32_t rows_ = 0;
-    std::vector<Cell> cells_;
-    std::string bytes_;
-    std::vector<std::u16string> names_;
-    std::vector<uint32_t> row_name_;
-    std::vector<int32_t> row_line_;
-};
-
 // Rows come 100 at a time: the rows the extract array has for a number of found rows.
 int32_t allocated_rows(int32_t found) { return (found + kRowStep - 1) / kRowStep * kRowStep; }
 
+// Objects of a section, a table or a block, read pair by pair.
 class Extraction {
 public:
     Extraction(const DxfContext& ctx, const GroupItems& items, InputFile& file)
-        : ctx_(ctx), items_(items), in_(file, items.code_limit()) {}
+        : ctx_(ctx), items_(items), in_(file, items.code_limit(), ctx.read_buffer) {}
 
-    PairReader& in() { return in_; }
+    PairScanner& in() { return in_; }
 
-    // Reads pairs up to a "0" pair whose value is stop (empty result) or matches name
-    // (its value); the end of the file gives an empty result.
-    std::u16string seek(const NameMatcher& name, std::string_view stop) {
-        while (!in_.at_end()) {
-            const bool zero = is_zero(in_.code());
-            const std::string_view value = in_.value(zero);
-            if (!zero) continue;
-            if (value == stop) return {};
-            if (name.matches(ctx_.codec, value)) return detail::decode(ctx_.codec, value);
+    // Reads pairs up to a "0" pair whose value is stop (false) or matches name (true, its
+    // value in found); the end of the file gives false.
+    bool seek(const NameMatcher& name, std::string_view stop, std::string& found) {
+        while (in_.seek_zero()) {
+            const std::string_view value = in_.read_value(true);
+            if (value == stop) return false;
+            if (name.matches(ctx_.codec, value)) {
+                found.assign(value.data(), value.size());
+                return true;
+            }
         }
-        return {};
+        return false;
     }
 
     // Finds a "0" pair named `marker` (exactly) followed by a pair whose value equals
@@ -137,27 +53,28 @@ public:
     bool find_named(std::string_view marker, std::string_view stop, const std::u16string& wanted) {
         const NameMatcher marker_name(std::u16string(marker.begin(), marker.end()), NameMatcher::Mode::Exact);
         const NameMatcher wanted_name(wanted, NameMatcher::Mode::Exact);
+        std::string found;
         for (;;) {
-            if (seek(marker_name, stop).empty()) return false;
-            in_.code();
-            if (wanted_name.matches(ctx_.codec, in_.value(true))) return true;
+            if (!seek(marker_name, stop, found)) return false;
+            in_.read_code();
+            if (wanted_name.matches(ctx_.codec, in_.read_value(true))) return true;
         }
     }
 
     // One row per object matching name up to the "0" pair named end_marker.
-    void objects(RowStore& rows, const NameMatcher& name, std::string_view end_marker) {
-        std::u16string current = seek(name, end_marker);
-        if (current.empty()) return;
+    void objects(ExtractRows& rows, const NameMatcher& name, std::string_view end_marker) {
+        std::string current;
+        if (!seek(name, end_marker, current)) return;
         for (;;) {
             // A row for the object whose "0" pair was just read.
             rows.add_row(current, in_.counter() - 1);
-            const bool polyline = current == u"POLYLINE";
+            const bool polyline = current == "POLYLINE";
             std::string_view value;
             for (;;) {
-                const std::string_view code = in_.code();
-                items_.match(ctx_.codec, code, in_.overlong(), hits_);
-                const bool zero = is_zero(code);
-                value = in_.value(zero || !hits_.empty());
+                in_.read_code();
+                items_.match_key(ctx_.codec, in_.key(), in_.code(), in_.overlong(), hits_);
+                const bool zero = in_.zero();
+                value = in_.read_value(zero || !hits_.empty());
                 for (int32_t i : hits_) rows.set(i, value, in_.counter());
                 if (!zero) continue;
                 if (value == end_marker) return;
@@ -166,20 +83,17 @@ public:
                 // A vertex: its groups go on filling the polyline's row.
             }
             if (!polyline && name.matches(ctx_.codec, value)) {
-                current = detail::decode(ctx_.codec, value);
+                current.assign(value.data(), value.size());
                 continue;
             }
-            current = seek(name, end_marker);
-            if (current.empty()) return;
+            if (!seek(name, end_marker, current)) return;
         }
     }
 
 private:
-    bool is_zero(std::string_view code) const { return code == "0" && !in_.overlong(); }
-
     const DxfContext& ctx_;
     const GroupItems& items_;
-    PairReader in_;
+    PairScanner in_;
     std::vector<int32_t> hits_;
 };
 
@@ -187,12 +101,25 @@ std::u16string path_or_default(const DxfContext& ctx, const std::u16string& path
     return path.empty() ? default_dxf_path(ctx) : path;
 }
 
+// The items of a GroupList as the header cells.
+std::vector<std::u16string> item_texts(const GroupItems& items) {
+    std::vector<std::u16string> t;
+    for (int32_t i = 1; i <= items.size(); ++i) t.push_back(items.text(i));
+    return t;
+}
+
+// Hands the rows to ExtractArray: compact for the COM layer, or as a Value.
+void deliver(const DxfContext& ctx, RefArg& ExtractArray, std::shared_ptr<ExtractRows> rows) {
+    if (ctx.compact_output) ExtractArray.set_compact(std::move(rows));
+    else ExtractArray.set(rows->value());
+}
+
 // The frame of every extraction. The work fills rows (once it got that far) and returns
-// a known failure or nothing; build() makes the extract array with rows 0 .. upper.
-// Failures close every open file and leave retCount 0.
-template <class Work, class Build>
-DxfResult run_extraction(const DxfContext& ctx, RefArg& retCount, RefArg& ExtractArray, Work&& work,
-                         Build&& build) {
+// a known failure or nothing; finish(complete) fixes the rows of the extract array and
+// returns retCount. Failures close every open file and leave retCount 0.
+template <class Work, class Finish>
+DxfResult run_extraction(const DxfContext& ctx, RefArg& retCount, RefArg& ExtractArray,
+                         std::shared_ptr<ExtractRows>& rows, Work&& work, Finish&& finish) {
     try {
         const DxfResult result = work();
         if (!result.ok()) {
@@ -200,17 +127,18 @@ DxfResult run_extraction(const DxfContext& ctx, RefArg& retCount, RefArg& Extrac
             retCount.set(Value::int32(0));
             return result;
         }
-        int32_t count = 0;
-        ExtractArray.set(build(true, count));
+        const int32_t count = finish(true);
+        deliver(ctx, ExtractArray, rows);
         retCount.set(Value::int32(count));
         return result;
     } catch (...) {
         ctx.numbers.close_all();
         retCount.set(Value::int32(0));
         try {
-            int32_t count = 0;
-            Value partial = build(false, count);
-            if (!partial.is_empty()) ExtractArray.set(std::move(partial));
+            if (rows) {
+                finish(false);
+                deliver(ctx, ExtractArray, rows);
+            }
         } catch (...) {
             // The failure in flight is the one to report.
         }
@@ -220,7 +148,7 @@ DxfResult run_extraction(const DxfContext& ctx, RefArg& retCount, RefArg& Extrac
 
 // Reads pairs until the counter reaches start_line, at least one pair.
 template <class OnPair>
-void skip_to(PairReader& in, int32_t start_line, OnPair&& on_pair) {
+void skip_to(PairScanner& in, int32_t start_line, OnPair&& on_pair) {
     do {
         on_pair();
     } while (in.counter() < start_line);
@@ -233,7 +161,7 @@ DxfResult dxf_extract(const DxfContext& ctx, RefArg& retCount, RefArg& ExtractAr
                       const std::u16string& ObjectName, const std::u16string& GroupList,
                       const std::u16string& DxfFullPath) {
     const GroupItems items(GroupList);
-    std::optional<RowStore> rows;
+    std::shared_ptr<ExtractRows> rows;
     auto work = [&]() -> DxfResult {
         const FileNumber number(ctx.numbers);
         const auto file = ctx.files.open_read(path_or_default(ctx, DxfFullPath));
@@ -246,84 +174,105 @@ DxfResult dxf_extract(const DxfContext& ctx, RefArg& retCount, RefArg& ExtractAr
             if (!x.find_named("TABLE", "ENDSEC", TableName)) return {1004, kTableMissing};
         }
         // Step 2: one row per matching object.
-        rows.emplace(items.size(), RowStore::Layout::Objects);
+        rows = std::make_shared<ExtractRows>(ctx.codec, ExtractRows::Layout::Objects, u"DxfExtract",
+                                             item_texts(items), Value());
         x.objects(*rows, NameMatcher(ObjectName, NameMatcher::Mode::Wildcard), end_marker);
         return {};
     };
-    auto build = [&](bool complete, int32_t& count) -> Value {
-        if (!rows) return {};
-        count = rows->rows();
-        return rows->build(ctx.codec, complete ? count : allocated_rows(count), u"DxfExtract", items, Value());
+    auto finish = [&](bool complete) {
+        const int32_t count = rows->rows();
+        rows->finish(complete ? count : allocated_rows(count));
+        return count;
     };
-    return run_extraction(ctx, retCount, ExtractArray, work, build);
+    return run_extraction(ctx, retCount, ExtractArray, rows, work, finish);
 }
 
 DxfResult dxf_extract_block(const DxfContext& ctx, RefArg& retCount, RefArg& ExtractArray,
                             int32_t StartLineNo, const std::u16string& ObjectName,
                             const std::u16string& GroupList, const std::u16string& DxfFullPath) {
     const GroupItems items(GroupList);
-    std::optional<RowStore> rows;
+    std::shared_ptr<ExtractRows> rows;
     auto work = [&]() -> DxfResult {
         const FileNumber number(ctx.numbers);
         const auto file = ctx.files.open_read(path_or_default(ctx, DxfFullPath));
         Extraction x(ctx, items, *file);
-        PairReader& in = x.in();
+        PairScanner& in = x.in();
         skip_to(in, StartLineNo, [&] {
-            in.code();
-            in.value(false);
+            in.read_code();
+            in.read_value(false);
         });
-        rows.emplace(items.size(), RowStore::Layout::Objects);
+        rows = std::make_shared<ExtractRows>(ctx.codec, ExtractRows::Layout::Objects, u"DxfExtractBlock",
+                                             item_texts(items), Value());
         x.objects(*rows, NameMatcher(ObjectName, NameMatcher::Mode::Wildcard), "ENDBLK");
         return {};
     };
-    auto build = [&](bool complete, int32_t& count) -> Value {
-        if (!rows) return {};
-        count = rows->rows();
-        return rows->build(ctx.codec, complete ? count : allocated_rows(count), u"DxfExtractBlock", items, Value());
+    auto finish = [&](bool complete) {
+        const int32_t count = rows->rows();
+        rows->finish(complete ? count : allocated_rows(count));
+        return count;
     };
-    return run_extraction(ctx, retCount, ExtractArray, work, build);
+    return run_extraction(ctx, retCount, ExtractArray, rows, work, finish);
 }
 
 DxfResult dxf_extract_group(const DxfContext& ctx, RefArg& retCount, RefArg& ExtractArray,
                             int32_t StartLineNo, const std::u16string& GroupList,
                             const std::u16string& DxfFullPath) {
     const GroupItems items(GroupList);
-    const int32_t n = items.size();
-    std::optional<RowStore> rows;
+    std::shared_ptr<ExtractRows> rows;
     int32_t object_line = 0;
     bool stored = false;
     auto work = [&]() -> DxfResult {
         const FileNumber number(ctx.numbers);
         const auto file = ctx.files.open_read(path_or_default(ctx, DxfFullPath));
-        PairReader in(*file, items.code_limit());
-        std::string code;
+        PairScanner in(*file, items.code_limit(), ctx.read_buffer);
 
         // Step 1: skip to StartLineNo, noting the line of the last "0" code line.
-        skip_to(in, StartLineNo, [&] {
-            code.assign(in.code());
+        // A code line that is no plain number is converted after its value line is read.
+        std::string slow_code;
+        auto code_of_pair = [&](bool value_needed, std::string_view& value) {
+            in.read_code();
             const bool overlong = in.overlong();
-            in.value(false);
-            if (detail::code_number(ctx.codec, code, overlong) == 0) object_line = in.counter() - 1;
+            const std::optional<int32_t> quick = overlong ? std::nullopt : detail::quick_code_number(in.code());
+            if (!quick) slow_code.assign(in.code());
+            value = in.read_value(value_needed);
+            return quick ? *quick : detail::code_number(ctx.codec, slow_code, overlong);
+        };
+        skip_to(in, StartLineNo, [&] {
+            std::string_view value;
+            if (code_of_pair(false, value) == 0) object_line = in.counter() - 1;
         });
 
         // Step 2: the object's pairs; a listed group met again opens the next row.
-        rows.emplace(n, RowStore::Layout::Groups);
+        rows = std::make_shared<ExtractRows>(ctx.codec, ExtractRows::Layout::Groups, u"DxfExtractGroup",
+                                             item_texts(items), Value::int32(object_line));
         rows->add_row();
         std::vector<int32_t> hits;
         char digits[16];
+        // The normalised code (decimal text of the number) compared with the items.
         auto match = [&](int32_t number) {
             const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-            items.match(ctx.codec, std::string_view(digits, static_cast<size_t>(end - digits)), false, hits);
+            const std::string_view normal(digits, static_cast<size_t>(end - digits));
+            items.match_key(ctx.codec, detail::pack_key(normal), normal, false, hits);
         };
         for (;;) {
-            code.assign(in.code());
+            std::string_view value;
+            in.read_code();
             const bool overlong = in.overlong();
-            const std::optional<int32_t> quick = overlong ? std::nullopt : detail::quick_code_number(code);
-            if (quick) match(*quick);
-            const std::string_view value = in.value(!quick || (*quick != 0 && !hits.empty()));
-            const int32_t number = quick ? *quick : detail::code_number(ctx.codec, code, overlong);
-            if (number == 0) break;
-            if (!quick) match(number);
+            const std::optional<int32_t> quick = overlong ? std::nullopt : detail::quick_code_number(in.code());
+            if (quick) {
+                if (*quick == 0) {
+                    in.read_value(false);
+                    break;
+                }
+                match(*quick);
+                value = in.read_value(!hits.empty());
+            } else {
+                slow_code.assign(in.code());
+                value = in.read_value(true);
+                const int32_t number = detail::code_number(ctx.codec, slow_code, overlong);
+                if (number == 0) break;
+                match(number);
+            }
             for (int32_t g : hits) {
                 if (rows->has(g)) rows->add_row();
                 rows->set(g, value, in.counter());
@@ -332,14 +281,14 @@ DxfResult dxf_extract_group(const DxfContext& ctx, RefArg& retCount, RefArg& Ext
         }
         return {};
     };
-    auto build = [&](bool complete, int32_t& count) -> Value {
-        if (!rows) return {};
-        count = stored ? rows->rows() : 0;
+    auto finish = [&](bool complete) {
+        const int32_t count = stored ? rows->rows() : 0;
         // Rows 0 .. 1 at first, then 100 more whenever a row beyond them is opened.
         const int32_t upper = complete ? count : rows->rows() <= 1 ? 1 : allocated_rows(rows->rows());
-        return rows->build(ctx.codec, upper, u"DxfExtractGroup", items, Value::int32(object_line));
+        rows->finish(upper);
+        return count;
     };
-    return run_extraction(ctx, retCount, ExtractArray, work, build);
+    return run_extraction(ctx, retCount, ExtractArray, rows, work, finish);
 }
 
 }  // namespace tav::dxf

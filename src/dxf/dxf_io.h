@@ -47,6 +47,8 @@ public:
     // Puts the file `from` in the place of `to` in one step: afterwards `to` is either the old or the new file.
     virtual void replace(const std::u16string& from, const std::u16string& to) = 0;
     virtual void remove(const std::u16string& path) noexcept = 0;
+    // True when both paths name one existing file, whatever their spelling (file identity).
+    virtual bool same_file(const std::u16string& a, const std::u16string& b) = 0;
 };
 
 // The library's table of open file numbers (1 to 255, lowest free first), which the DXF
@@ -81,6 +83,10 @@ struct DxfContext {
     FileSystem& files;
     FileNumbers& numbers;
     std::u16string temp_folder;  // ends with the path separator
+    // Extract arrays handed over in their compact form (RefArg::set_compact) rather than as a Value.
+    bool compact_output = false;
+    // Bytes of the read buffer of the extractions (tests make lines longer than it).
+    size_t read_buffer = size_t{1} << 20;
 };
 
 // The script host's file errors.

@@ -40,7 +40,7 @@ DxfServices& services() {
 template <class Extract>
 bool run_extraction(Body& body, const char16_t* name, Extract extract) {
     ThreadFileNumbers numbers(body.state().files);
-    const dxf::DxfContext ctx{services().codec, services().files, numbers, body.GetTempFolder()};
+    const dxf::DxfContext ctx{services().codec, services().files, numbers, body.GetTempFolder(), true};
     return body.run_operation(name, [&] {
         const dxf::DxfResult r = extract(ctx);
         if (!r.ok()) throw OperationFailure{r.code, r.detail};
@@ -78,6 +78,8 @@ bool Body::DxfExtractBlock(RefArg& retCount, RefArg& ExtractArray, int32_t Start
 bool Body::DxfUpdate(RefArg& ExtractArray, const std::u16string& DxfFullPath) {
     ThreadFileNumbers numbers(state().files);
     const dxf::DxfContext ctx{services().codec, services().files, numbers, GetTempFolder()};
+    // The caller's array is read in place where the COM layer can; anything else as a value.
+    if (const auto cells = ExtractArray.read_cells()) return dxf::dxf_update(ctx, *cells, DxfFullPath);
     return dxf::dxf_update(ctx, ExtractArray.current(), DxfFullPath);
 }
 

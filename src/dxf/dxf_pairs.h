@@ -11,6 +11,7 @@
 #include "core/pattern.h"
 #include "dxf/dxf_io.h"
 #include "dxf/line_reader.h"
+#include "dxf/pair_scanner.h"
 
 namespace tav::dxf::detail {
 
@@ -65,13 +66,21 @@ public:
         match_slow(codec, code, hits);
     }
 
-private:
-    // Up to 7 bytes and their count in one number.
-    static uint64_t pack(std::string_view s) {
-        uint64_t k = static_cast<uint64_t>(s.size() + 1) << 56;
-        for (size_t i = 0; i < s.size(); ++i) k |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
-        return k;
+    // The same for a code line whose pack_key() is known (0 when longer than 7 bytes).
+    void match_key(const AnsiCodec& codec, uint64_t key, std::string_view code, bool overlong,
+                   std::vector<int32_t>& hits) const {
+        hits.clear();
+        if (overlong || keys_.empty()) return;
+        if (key != 0) {
+            for (size_t i = 0; i < keys_.size(); ++i)
+                if (keys_[i] == key) hits.push_back(static_cast<int32_t>(i + 1));
+            if (!any_wide_ || is_ascii(code)) return;
+        }
+        match_slow(codec, code, hits);
     }
+
+private:
+    static uint64_t pack(std::string_view s) { return pack_key(s); }
     void match_slow(const AnsiCodec& codec, std::string_view code, std::vector<int32_t>& hits) const;
 
     std::vector<std::u16string> text_;

@@ -11,23 +11,25 @@ namespace {
 
 enum class Kind : uint8_t { None, Objects, Groups };
 
-// Checked access to the cells of the caller's array.
+// Checked access to the cells of the caller's array, read one at a time.
 class Cells {
 public:
-    explicit Cells(const Value& array) {
-        if (!array.is_array()) throw_type_mismatch();
-        a_ = &array.raw_array();
-        if (a_->bounds.size() != 2) throw_subscript_out_of_range();
+    explicit Cells(const ArrayCells& a) : a_(a) {
+        if (a_.dims() != 2) throw_subscript_out_of_range();
+        first_ = a_.bound(0);
+        second_ = a_.bound(1);
     }
-    const Value& at(int32_t i, int32_t row) const {
-        if (!a_->contains(i, row)) throw_subscript_out_of_range();
-        return a_->items[a_->offset(i, row)];
+    Value at(int32_t i, int32_t row) const {
+        if (i < first_.lower || i > first_.upper() || row < second_.lower || row > second_.upper())
+            throw_subscript_out_of_range();
+        return a_.at(i, row);
     }
-    int32_t n() const { return -a_->bounds[0].lower; }
-    int32_t rows() const { return a_->bounds[1].upper(); }
+    int32_t n() const { return -first_.lower; }
+    int32_t rows() const { return second_.upper(); }
 
 private:
-    const ValueArray* a_;
+    const ArrayCells& a_;
+    ValueArray::Bound first_, second_;
 };
 
 Kind kind_of(const Value& tag) {
@@ -39,6 +41,9 @@ Kind kind_of(const Value& tag) {
 }
 
 bool is_empty_text(const Value& v) { return v.is_empty() || (v.is_text() && v.raw_text().empty()); }
+
+// A line cell as a 32-bit integer; empty (also the empty text of a typed String array) is 0.
+int32_t line_number(const Value& v) { return is_empty_text(v) ? 0 : to_int32(v); }
 
 // How a cell is written as a line of its own: text as it is, a number between a blank
 // (or its minus sign) and a trailing blank.
@@ -87,7 +92,7 @@ public:
         list_.clear();
         next_ = 0;
     }
-    void add(int64_t line, const Value* cell) { list_.push_back({line, cell}); }
+    void add(int64_t line, Value cell) { list_.push_back({line, std::move(cell)}); }
     void sort() {
         std::stable_sort(list_.begin(), list_.end(), [](const Item& a, const Item& b) { return a.line < b.line; });
     }
@@ -95,14 +100,14 @@ public:
     const Value* find(int64_t line) {
         while (next_ < list_.size() && list_[next_].line < line) ++next_;
         const Value* cell = nullptr;
-        while (next_ < list_.size() && list_[next_].line == line) cell = list_[next_++].cell;
+        while (next_ < list_.size() && list_[next_].line == line) cell = &list_[next_++].cell;
         return cell;
     }
 
 private:
     struct Item {
         int64_t line;
-        const Value* cell;
+        Value cell;
     };
     std::vector<Item> list_;
     size_t next_ = 0;
@@ -126,13 +131,13 @@ public:
                 out_.line(own_code_);
                 out_.line(own_value_);
                 for (int32_t i = 1; i <= n; ++i) {
-                    const int32_t k = to_int32(cells_.at(-i, r));
+                    const int32_t k = line_number(cells_.at(-i, r));
                     if (k < 0) {
                         out_.line(detail::encode(codec_, print_form(cells_.at(i, 0))));
                         out_.line(detail::encode(codec_, print_form(cells_.at(i, r))));
                     } else if (k > 0 && static_cast<int64_t>(k) - first + 1 >= 3) {
                         // Line 3 of the object onwards; lines past its end are never met.
-                        replacements_.add(k, &cells_.at(i, r));
+                        replacements_.add(k, cells_.at(i, r));
                     }
                 }
                 replacements_.sort();
@@ -244,8 +249,8 @@ public:
         for (int32_t r = 1; r <= cells_.rows(); ++r) {
             const bool removed = is_empty_text(cells_.at(0, r));
             for (int32_t i = 1; i <= n; ++i) {
-                const int64_t k = to_int32(cells_.at(-i, r));
-                if (k >= first) actions_.push_back({(k - first) / 2, removed, &cells_.at(i, r)});
+                const int64_t k = line_number(cells_.at(-i, r));
+                if (k >= first) actions_.push_back({(k - first) / 2, removed, removed ? Value() : cells_.at(i, r)});
             }
         }
         std::stable_sort(actions_.begin(), actions_.end(),
@@ -266,7 +271,7 @@ public:
             while (next < actions_.size() && actions_[next].pair < pair) ++next;
             for (; next < actions_.size() && actions_[next].pair == pair; ++next) {
                 if (actions_[next].removed) removed = true;
-                else replacement = actions_[next].cell;
+                else replacement = &actions_[next].cell;
             }
             const std::string_view value = in_.read_full();
             if (removed) continue;
@@ -281,7 +286,7 @@ private:
     struct Action {
         int64_t pair;
         bool removed;
-        const Value* cell;
+        Value cell;
     };
 
     int32_t code_number(std::string_view line) {
@@ -296,19 +301,6 @@ private:
     LineWriter& out_;
     std::vector<Action> actions_;
 };
-
-// Paths compared without letter case and separator differences.
-bool same_path(const std::u16string& a, const std::u16string& b) {
-    if (a.size() != b.size()) return false;
-    auto fold = [](char16_t c) -> char16_t {
-        if (c == u'/') return u'\\';
-        if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
-        return c;
-    };
-    for (size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
 
 // Removes the copy beside the file unless it took the file's place.
 class TempCopy {
@@ -327,13 +319,19 @@ private:
 }  // namespace
 
 bool dxf_update(const DxfContext& ctx, const Value& ExtractArray, const std::u16string& DxfFullPath) {
+    if (!ExtractArray.is_array()) throw_type_mismatch();
+    return dxf_update(ctx, ValueCells(ExtractArray.raw_array()), DxfFullPath);
+}
+
+bool dxf_update(const DxfContext& ctx, const ArrayCells& ExtractArray, const std::u16string& DxfFullPath) {
     const Cells cells(ExtractArray);
     const Kind kind = kind_of(cells.at(0, 0));
     if (kind == Kind::None) return false;
 
     const std::u16string source = DxfFullPath.empty() ? default_dxf_path(ctx) : DxfFullPath;
     const std::u16string work = work_file_path(ctx);
-    if (same_path(source, work)) throw_file_already_open();
+    // The work file is emptied first: under any spelling it must not be the file itself.
+    if (ctx.files.same_file(source, work)) throw_file_already_open();
 
     TempCopy copy(ctx.files);
     {

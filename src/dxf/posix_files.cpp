@@ -122,3 +122,13 @@ void PosixFileSystem::remove(const std::u16string& path) noexcept {
 }
 
 }  // namespace tav::dxf
+
+namespace tav::dxf {
+
+bool PosixFileSystem::same_file(const std::u16string& a, const std::u16string& b) {
+    struct stat x {}, y {};
+    if (::stat(u16_to_utf8(a).c_str(), &x) != 0 || ::stat(u16_to_utf8(b).c_str(), &y) != 0) return false;
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+}  // namespace tav::dxf

@@ -13,6 +13,8 @@ public:
     // rename(2), after which the folder itself is synced.
     void replace(const std::u16string& from, const std::u16string& to) override;
     void remove(const std::u16string& path) noexcept override;
+    // Device and inode.
+    bool same_file(const std::u16string& a, const std::u16string& b) override;
 };
 
 }  // namespace tav::dxf

@@ -136,4 +136,22 @@ void WinFileSystem::replace(const std::u16string& from, const std::u16string& to
 
 void WinFileSystem::remove(const std::u16string& path) noexcept { DeleteFileW(wide(path)); }
 
+bool WinFileSystem::same_file(const std::u16string& a, const std::u16string& b) {
+    // 0: no such file; 1: its identity in info; -1: a file whose identity cannot be read.
+    auto identify = [](const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) {
+        Handle h(CreateFileW(wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (h.get() == INVALID_HANDLE_VALUE) return 0;
+        return GetFileInformationByHandle(h.get(), &info) ? 1 : -1;
+    };
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    const int ka = identify(a, x);
+    const int kb = identify(b, y);
+    if (ka == 0 || kb == 0) return false;
+    // Two existing files that cannot be told apart count as one: nothing is emptied then.
+    if (ka < 0 || kb < 0) return true;
+    return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
+}
+
 }  // namespace tav::dxf

@@ -21,6 +21,8 @@ public:
     std::unique_ptr<OutputFile> create_beside(const std::u16string& beside, std::u16string& temp_path) override;
     void replace(const std::u16string& from, const std::u16string& to) override;
     void remove(const std::u16string& path) noexcept override;
+    // Volume serial number and file index (GetFileInformationByHandle).
+    bool same_file(const std::u16string& a, const std::u16string& b) override;
 };
 
 }  // namespace tav::dxf

@@ -25,9 +25,6 @@ uint32_t read_profile(const std::u16string& section, const std::u16string& key, 
 uint32_t write_profile(const std::u16string& section, const std::u16string& key, const std::u16string& value,
                        const std::u16string& file);
 
-// The text the script host's CStr gives a date on this system (the user's locale).
-std::u16string date_text(double date);
-
 enum class OpenMode : uint8_t {
     Read,    // the file must exist
     Write,   // created or emptied

@@ -1,11 +1,8 @@
 // The system calls of the settings file, the temporary folder and the text files.
 #include <windows.h>
-#include <oleauto.h>
 
 #include <cstring>
-#include <new>
 
-#include "core/value_convert.h"
 #include "platform/ansi.h"
 #include "platform/file_errors.h"
 #include "util/file_link.h"
@@ -105,18 +102,6 @@ uint32_t write_profile(const std::u16string& section, const std::u16string& key,
         return 0;
     const DWORD e = GetLastError();
     return e != NO_ERROR ? e : ERROR_ACCESS_DENIED;
-}
-
-std::u16string date_text(double date) {
-    BSTR text = nullptr;
-    const HRESULT hr = VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, &text);
-    if (FAILED(hr)) {
-        if (hr == DISP_E_OVERFLOW || hr == DISP_E_TYPEMISMATCH) throw_overflow();
-        throw std::bad_alloc();
-    }
-    std::u16string out(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
-    SysFreeString(text);
-    return out;
 }
 
 std::unique_ptr<File> open(const std::u16string& name, OpenMode mode) {

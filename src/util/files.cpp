@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "core/text.h"
 #include "core/value_convert.h"
+#include "platform/dates.h"
 
 namespace tav::files {
 
@@ -37,7 +38,7 @@ Value listing(const std::vector<std::u16string>& names) {
 }
 
 std::u16string settings_text(const Value& value) {
-    if (value.kind() == Value::Kind::Date) return file_link::date_text(value.raw_double());
+    if (value.kind() == Value::Kind::Date) return platform::date_text(value.raw_double());
     return to_text(value);
 }
 

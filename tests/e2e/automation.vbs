@@ -108,11 +108,4 @@ CheckEq "success clears ErrSource", a.ErrSource, ""
 CheckEq "success clears ErrDescription", a.ErrDescription, ""
 CheckEq "success clears ErrDetail", a.ErrDetail, ""
 
-' A member that is not built yet raises an automation error rather than succeeding.
-q = Empty
-r = a.dlUnload()
-Check "pending member raises", Err.Number <> 0
-Check "pending member names itself", InStr(Err.Description, "dlUnload") > 0
-Err.Clear
-
 Finish

@@ -117,7 +117,11 @@ TEST(Options, ParseAndRefuse) {
   EXPECT_DOUBLE_EQ(*o.engine.fixed_text_height, 2.5);
   EXPECT_EQ(o.input_delay_ms, 200);
   EXPECT_EQ(o.engine.acadver, "16.2s");
-  for (auto bad : std::vector<std::vector<std::string>>{{"--version-class", "2010"}, {"--think"}, {"--bogus"}}) {
+  AppOptions h;
+  ASSERT_TRUE(parse_options({"--history-lines", "10000"}, h, error)) << error;
+  EXPECT_EQ(h.engine.history_lines, 10000u);
+  for (auto bad : std::vector<std::vector<std::string>>{
+           {"--version-class", "2010"}, {"--think"}, {"--bogus"}, {"--history-lines", "0"}}) {
     AppOptions x;
     EXPECT_FALSE(parse_options(bad, x, error)) << bad[0];
   }
@@ -147,6 +151,29 @@ TEST(Control, RequestsAnswerWithStatusAndPayload) {
   ASSERT_TRUE(handle_request("state", *s.engine, user, log, reply));
   EXPECT_NE(reply.find("idle=1\n"), std::string::npos);
   EXPECT_FALSE(handle_request("quit", *s.engine, user, log, reply));
+}
+
+}  // namespace
+}  // namespace cadsim::test
+
+namespace cadsim::test {
+namespace {
+
+// The history keeps the set number of lines, the newest ones, however many more come.
+TEST(History, KeepsTheNewestLinesOfItsLength) {
+  EngineOptions o;
+  o.history_lines = 7;
+  Session s(VersionClass::v2004, o);
+  for (int i = 1; i <= 40; ++i) s.run({"type _ID " + std::to_string(i) + ",2 "});
+  const std::string h = s.engine->history();
+  // Seven lines, each ended by CR LF, then the prompt.
+  size_t ends = 0;
+  for (size_t p = h.find("\r\n"); p != std::string::npos; p = h.find("\r\n", p + 2)) ++ends;
+  EXPECT_EQ(ends, 7u) << h;
+  EXPECT_NE(h.find("X = 40.0000"), std::string::npos) << h;
+  EXPECT_EQ(h.find("X = 37.0000"), std::string::npos) << h;
+  const std::string prompt = "コマンド:";
+  EXPECT_EQ(h.substr(h.size() - prompt.size()), prompt) << h;
 }
 
 }  // namespace

@@ -70,6 +70,17 @@ public:
         ++replaced;
     }
     void remove(const std::u16string& path) noexcept override { files.erase(path); }
+    // As on a file system that ignores letter case and takes / for a backslash; one spelling names the file.
+    bool same_file(const std::u16string& a, const std::u16string& b) override {
+        auto fold = [](std::u16string s) {
+            for (char16_t& c : s) {
+                if (c == u'/') c = u'\\';
+                if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+            }
+            return s;
+        };
+        return (files.count(a) || files.count(b)) && fold(a) == fold(b);
+    }
 
 private:
     class Input : public InputFile {

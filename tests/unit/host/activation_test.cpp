@@ -149,6 +149,8 @@ TEST_F(HostActivationTest, FoundWindowThatStaysBehindGivesZeroWithoutAnotherSear
     EXPECT_EQ(desktop.title_searches, 1);
     EXPECT_EQ(body.state().FoundWindow, kTarget);
     EXPECT_EQ(platform.clock.sleeps, std::vector<uint32_t>(3, 10));  // the activation's retries only
+    EXPECT_FALSE(body.vbAppActivate(u"target"));
+    EXPECT_EQ(u16_to_utf8(body.get_ErrSource()), "vbAppActivate");
 }
 
 TEST_F(HostActivationTest, WaitWindowCloseHonoursCommandTimeOutAndLeavesTheErrorState) {

@@ -11,16 +11,6 @@ const std::u16string kIdle = u"コマンド: ";
 const std::u16string kPick = u"点を指定: ";
 const std::u16string kIdOutput = u"X = 10.50000000     Y = -3.25000000     Z = 0.00000000";
 
-// The dialogue of reading a writable variable at the idle prompt.
-std::vector<Step> reading(const std::string& name, const std::u16string& value) {
-    return {{"_SETVAR " + name + "^M", utf8_to_u16(name) + u" の新しい値を入力 <" + value + u">: ", u""},
-            {"^C", kIdle, u""}};
-}
-
-std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 struct PointCase {
     const char* name;

@@ -133,6 +133,25 @@ private:
     int reads_ = 0;
 };
 
+inline std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The dialogue of reading a writable variable at the idle prompt (acGetVar).
+inline std::vector<Step> reading(const std::string& name, const std::u16string& value) {
+    return {{"_SETVAR " + name + "^M", utf8_to_u16(name) + u" の新しい値を入力 <" + value + u">: ", u""},
+            {"^C", u"コマンド: ", u""}};
+}
+
+// What acGetVar types for it.
+inline std::vector<std::string> read_typed(const std::string& name) { return {"_SETVAR " + name + "^M", "^C"}; }
+
+inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // A Body connected to a scripted CAD application of the 2004 class, in virtual time.
 class OperationTest : public ::testing::Test {
 protected:

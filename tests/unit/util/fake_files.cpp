@@ -100,12 +100,6 @@ uint32_t write_profile(const std::u16string& section, const std::u16string& key,
     return 0;
 }
 
-std::u16string date_text(double date) {
-    // The form a Japanese system gives 3 January 2024 03:04:05.
-    if (date > 45294.127 && date < 45294.128) return u"2024/01/03 3:04:05";
-    return u"(another date)";
-}
-
 std::unique_ptr<File> open(const std::u16string& name, OpenMode mode) {
     using platform::FileStage;
     testing::FakeSystem& s = fake_system();

@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "core/value_convert.h"
 #include "fake_files.h"
+#include "platform/dates.h"
 #include "platform/file_errors.h"
 #include "util/files.h"
 
@@ -126,6 +127,22 @@ TEST(LineRule, CrLfAndLoneCrEndALineLoneLfDoesNot) {
         for (size_t piece = 1; piece <= bytes.size() + 1; ++piece)
             EXPECT_EQ(split(bytes, piece), c.lines) << "bytes " << ::testing::PrintToString(bytes) << " piece " << piece;
     }
+}
+
+// ---------------------------------------------------------------- dates as text
+
+TEST(DateText, TheFormOfAJapaneseSystem) {
+    const std::pair<double, const char16_t*> cases[] = {
+        {45294.127835648148, u"2024/01/03 3:04:05"},
+        {45294, u"2024/01/03"},            // midnight: the date alone
+        {0.5, u"12:00:00"},                // day 0: the time alone
+        {0, u"0:00:00"},
+        {1, u"1899/12/31"},
+        {-1.5, u"1899/12/29 12:00:00"},    // before day 0 the fraction is still the time
+        {2958465.99998843, u"9999/12/31 23:59:59"},
+    };
+    for (const auto& [serial, text] : cases) EXPECT_EQ(platform::date_text(serial), text) << serial;
+    EXPECT_THROW(platform::date_text(1e10), ScriptError);
 }
 
 // ---------------------------------------------------------------- portable rules

@@ -330,22 +330,6 @@ TEST_F(ComServerTest, DispatchHandlesNamesPropertiesOutputsAndErrors) {
     EXPECT_EQ(result.boolVal, VARIANT_TRUE);
     SysFreeString(version);
 
-    // A member that is not built yet raises an exception with its name in the description.
-    VARIANT out;
-    VariantInit(&out);
-    VARIANT outref;
-    outref.vt = VT_BYREF | VT_VARIANT;
-    outref.pvarVal = &out;
-    DISPPARAMS prompt = {&outref, nullptr, 1, 0};
-    EXCEPINFO ex = {};
-    VariantInit(&result);
-    EXPECT_EQ(d->Invoke(id_of(d, L"acGetLayerList"), IID_NULL, 0, DISPATCH_METHOD, &prompt, &result, &ex, nullptr),
-              DISP_E_EXCEPTION);
-    ASSERT_NE(ex.bstrDescription, nullptr);
-    EXPECT_NE(std::wstring(ex.bstrDescription).find(L"acGetLayerList"), std::wstring::npos);
-    SysFreeString(ex.bstrDescription);
-    SysFreeString(ex.bstrSource);
-    SysFreeString(ex.bstrHelpFile);
     d->Release();
 }
 

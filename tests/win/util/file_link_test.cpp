@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/value_convert.h"
+#include "platform/dates.h"
 #include "platform/file_errors.h"
 #include "util/file_link.h"
 
@@ -52,7 +53,7 @@ TEST_F(FileLink, ARefusedProfileWriteGivesTheSystemsCode) {
     EXPECT_EQ(platform::file_error_number(code, platform::FileStage::OpenToWrite), 76) << code;
 }
 
-TEST_F(FileLink, ADateTakesTheFormOfTheScriptHostsConversion) {
+TEST(PlatformDates, ADateTakesTheFormOfTheScriptHostsConversion) {
     // What VariantChangeType makes of the date for the user's locale, as the script host's CStr does.
     const double date = 45294.127835648148;  // 2024-01-03 03:04:05
     VARIANT in, out;
@@ -63,7 +64,7 @@ TEST_F(FileLink, ADateTakesTheFormOfTheScriptHostsConversion) {
     ASSERT_EQ(VariantChangeTypeEx(&out, &in, GetUserDefaultLCID(), 0, VT_BSTR), S_OK);
     const std::u16string want(reinterpret_cast<const char16_t*>(out.bstrVal), SysStringLen(out.bstrVal));
     VariantClear(&out);
-    EXPECT_EQ(file_link::date_text(date), want);
+    EXPECT_EQ(platform::date_text(date), want);
     EXPECT_NE(want.find(u"2024"), std::u16string::npos);
 }
 

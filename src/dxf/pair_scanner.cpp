@@ -1,0 +1,164 @@
+#include "dxf/pair_scanner.h"
+
+#include "core/value_convert.h"
+
+#if !defined(TAV_DXF_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#include <emmintrin.h>
+#define TAV_DXF_SCAN_SSE2 1
+#endif
+
+namespace tav::dxf::detail {
+
+PairScanner::PairScanner(InputFile& in, size_t code_limit, size_t buffer_size)
+    : in_(in), code_limit_(code_limit), cap_(buffer_size < 64 ? 64 : buffer_size),
+      buf_(new char[cap_ + kPad]) {
+    std::memset(buf_.get(), 0, kPad);
+}
+
+PairScanner::Mask PairScanner::cr_mask(const char* p) {
+#ifdef TAV_DXF_SCAN_SSE2
+    const __m128i cr = _mm_set1_epi8('\r');
+    auto bits = [&](int k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cr))));
+    };
+    Mask m = 0;
+    for (int k = 0; k < static_cast<int>(kBlock / 16); ++k) m |= bits(k) << (16 * k);
+    return m;
+#else
+    // Eight bytes at a time: the high bit of each byte that is a CR, gathered into one byte.
+    Mask m = 0;
+    for (int k = 0; k < static_cast<int>(kBlock / 8); ++k) {
+        uint64_t w;
+        std::memcpy(&w, p + 8 * k, 8);
+        w = to_little(w) ^ 0x0D0D0D0D0D0D0D0Dull;
+        const uint64_t nonzero = ((w & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | w;
+        const uint64_t zero = ~nonzero & 0x8080808080808080ull;
+        m |= static_cast<Mask>(((zero >> 7) * 0x0102040810204080ull) >> 56) << (8 * k);
+    }
+    return m;
+#endif
+}
+
+void PairScanner::throw_counter_overflow() { throw_overflow(); }
+
+bool PairScanner::fill() {
+    if (input_done_) return false;
+    if (pos_ > 0) {
+        std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
+        end_ -= pos_;
+        pos_ = 0;
+    }
+    // The bytes moved hold no CR; scanning them again is cheaper than keeping track.
+    bits_ = 0;
+    base_ = 0;
+    next_block_ = 0;
+    if (end_ == cap_) return false;
+    const size_t n = in_.read(buf_.get() + end_, cap_ - end_);
+    if (n == 0) input_done_ = true;
+    end_ += n;
+    std::memset(buf_.get() + end_, 0, kPad);
+    return n != 0;
+}
+
+bool PairScanner::at_end_slow() {
+    for (;;) {
+        if (pos_ < end_) {
+            if (skip_lf_) {
+                skip_lf_ = false;
+                if (buf_[pos_] == '\n') {
+                    ++pos_;
+                    continue;
+                }
+            }
+            return false;
+        }
+        if (!fill()) return true;
+    }
+}
+
+std::string_view PairScanner::read_line_slow(Need need) {
+    if (at_end()) throw_read_past_end();
+    for (;;) {
+        size_t b, e;
+        if (take(b, e)) return std::string_view(buf_.get() + b, e - b);
+        if (input_done_) {
+            // The last line, without a line end.
+            const std::string_view line(buf_.get() + pos_, end_ - pos_);
+            pos_ = end_;
+            return line;
+        }
+        if (pos_ == 0 && end_ == cap_) break;
+        fill();
+    }
+
+    // A line longer than the buffer: kept as far as needed while the buffer is reused.
+    long_.clear();
+    code_blanks_ = 0;
+    overlong_ = false;
+    auto keep = [&](size_t from, size_t to) {
+        if (need == Need::Full) long_.append(buf_.get() + from, to - from);
+        else if (need == Need::Code) keep_code(buf_.get() + from, to - from);
+    };
+    keep(pos_, end_);
+    for (;;) {
+        pos_ = end_ = 0;
+        bits_ = 0;
+        base_ = next_block_ = 0;
+        const size_t n = in_.read(buf_.get(), cap_);
+        end_ = n;
+        std::memset(buf_.get() + end_, 0, kPad);
+        if (n == 0) {
+            input_done_ = true;
+            break;
+        }
+        size_t b, e;
+        if (take(b, e)) {
+            keep(b, e);
+            break;
+        }
+        keep(0, end_);
+    }
+    return need == Need::Skip ? std::string_view() : std::string_view(long_);
+}
+
+void PairScanner::keep_code(const char* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == ' ') {
+            if (!long_.empty() || overlong_) ++code_blanks_;
+            continue;
+        }
+        if (overlong_) continue;
+        if (long_.size() + code_blanks_ + 1 > code_limit_) {
+            overlong_ = true;
+            continue;
+        }
+        long_.append(code_blanks_, ' ');
+        code_blanks_ = 0;
+        long_ += c;
+    }
+}
+
+void PairScanner::read_code_slow() {
+    const std::string_view line = read_line_slow(Need::Code);
+    if (line.data() == long_.data()) {
+        // Trimmed already, and overlong_ says whether it went on.
+        const bool overlong = overlong_;
+        set_code(long_.data(), long_.size(), false);
+        overlong_ = overlong;
+        if (overlong) key_ = 0;
+        return;
+    }
+    size_t b = 0, e = line.size();
+    while (b < e && line[b] == ' ') ++b;
+    while (e > b && line[e - 1] == ' ') --e;
+    set_code(line.data() + b, e - b, true);
+}
+
+std::string_view PairScanner::read_value_slow(bool needed) {
+    const std::string_view v = read_line_slow(needed ? Need::Full : Need::Skip);
+    return needed ? v : std::string_view();
+}
+
+}  // namespace tav::dxf::detail

@@ -194,10 +194,11 @@ def reference(rows, members, errors):
     out += ["",
             "CADアプリケーションと話すメンバーの1001と1002は、接続の確認（`Connect`）が失敗したときのもので、"
             "`ErrSource` は `acGetPrompt->Connect` のようになります。1099の `ErrDetail` は \"[VbErrNo.\" 番号 \"]\" "
-            "説明 です。区切り は見つからなかった区切り（ラベル）です。 / For the members that talk to the CAD application, "
+            "説明 です。詳細の中の 区切り（見つからなかった区切り）、パス、VarName、LayerName は実際の値に置き換わります。 / For the members that talk to the CAD application, "
             "1001 and 1002 come from the connection check (`Connect`), and `ErrSource` reads like "
             "`acGetPrompt->Connect`. Code 1099's `ErrDetail` reads \"[VbErrNo.\" number \"]\" description. "
-            "区切り stands for the delimiter (label) that was not found.", ""]
+            "In the details, 区切り (the delimiter that was not found), パス (the path), VarName and LayerName "
+            "stand for the actual values.", ""]
     seen = set()
     for prefix, title_ja, title_en in FAMILIES:
         names = [n for n in by_name if n not in seen and n.startswith(prefix)]

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the VBScript end-to-end scripts with Wine's script host for one bitness.
-#   run-e2e.sh 64|32 [script.vbs ...]
-# Each script is converted to code page 932, prefixed with tests/e2e/lib/harness.vbs, and run
-# with the arguments: tool folder, product folder, scratch folder (Windows paths). Scratch
+# Runs the end-to-end scripts with Wine's script host for one bitness.
+#   run-e2e.sh 64|32 [script.vbs|script.js ...]
+# Each script is converted to code page 932, a .vbs prefixed with tests/e2e/lib/harness.vbs (a
+# .js brings its own checks and prints the same result line), and run with the arguments: tool
+# folder, product folder, scratch folder (Windows paths). Scratch
 # folders live under build/e2e/. The Wine prefix and the display are those of env.sh: the
 # run's own unless WINEPREFIX and TAV_DISPLAY_NUM name others; what it starts, it ends.
 set -uo pipefail
@@ -28,15 +29,20 @@ tav_wine "$bits" 120 "$regsvr" /s "$(tav_winpath "$dist/Tavolin.dll")" >"$scratc
   || { echo "e2e $arch: registration failed"; exit 1; }
 
 scripts=("$@")
-[ ${#scripts[@]} -eq 0 ] && scripts=("$root"/tests/e2e/*.vbs)
+[ ${#scripts[@]} -eq 0 ] && scripts=("$root"/tests/e2e/*.vbs "$root"/tests/e2e/*.js)
 passed=0
 failed=0
 for script in "${scripts[@]}"; do
-  name="$(basename "$script" .vbs)"
+  ext="${script##*.}"
+  name="$(basename "$script" ".$ext")"
   work="$scratch/$name"
   mkdir -p "$work"
-  cat "$root/tests/e2e/lib/harness.vbs" "$script" | iconv -f UTF-8 -t CP932 >"$work/$name.vbs"
-  tav_wine "$bits" 300 "$cscript" //nologo "$(tav_winpath "$work/$name.vbs")" \
+  if [ "$ext" = js ]; then
+    iconv -f UTF-8 -t CP932 "$script" >"$work/$name.js"
+  else
+    cat "$root/tests/e2e/lib/harness.vbs" "$script" | iconv -f UTF-8 -t CP932 >"$work/$name.vbs"
+  fi
+  tav_wine "$bits" 300 "$cscript" //nologo "$(tav_winpath "$work/$name.$ext")" \
     "$(tav_winpath "$tools")" "$(tav_winpath "$dist")" "$(tav_winpath "$work")" </dev/null >"$work/out.txt" 2>"$work/err.txt"
   rc=$?
   result="$(grep -a '^E2E-RESULT' "$work/out.txt" | tail -1)"

@@ -196,6 +196,103 @@ TEST_F(ComServerTest, TypeLibraryCarriesIdentitySlotsAndDispatchIdentifiers) {
     lib->Release();
 }
 
+// What an object browser shows: a help string on the class, the interface and every member, and
+// enumerations of named constants beside them.
+TEST_F(ComServerTest, TypeLibraryExplainsEveryMemberAndOffersNamedConstants) {
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(LoadTypeLibEx(TAV_DLL_PATH, REGKIND_NONE, &lib), S_OK);
+    auto help_of = [](ITypeInfo* info, MEMBERID id) {
+        BSTR help = nullptr;
+        EXPECT_EQ(info->GetDocumentation(id, nullptr, &help, nullptr, nullptr), S_OK);
+        std::wstring text = help ? help : L"";
+        SysFreeString(help);
+        return text;
+    };
+    ITypeInfo* coclass = nullptr;
+    ASSERT_EQ(lib->GetTypeInfoOfGuid(kClsid, &coclass), S_OK);
+    EXPECT_EQ(help_of(coclass, MEMBERID_NIL).rfind(L"Tavolin.Body", 0), 0u);
+    coclass->Release();
+
+    ITypeInfo* disp = nullptr;
+    ASSERT_EQ(lib->GetTypeInfoOfGuid(kIid, &disp), S_OK);
+    EXPECT_FALSE(help_of(disp, MEMBERID_NIL).empty());
+    HREFTYPE ref = 0;
+    ITypeInfo* vt = nullptr;
+    ASSERT_EQ(disp->GetRefTypeOfImplType(-1, &ref), S_OK);
+    ASSERT_EQ(disp->GetRefTypeInfo(ref, &vt), S_OK);
+    UINT undocumented = 0;
+    for (UINT i = 0; i < 172; ++i) {
+        FUNCDESC* fd = nullptr;
+        ASSERT_EQ(vt->GetFuncDesc(i, &fd), S_OK);
+        if (help_of(vt, fd->memid).empty()) ++undocumented;
+        vt->ReleaseFuncDesc(fd);
+    }
+    EXPECT_EQ(undocumented, 0u);
+    struct HelpCase {
+        const wchar_t* name;
+        const wchar_t* help;
+    };
+    const HelpCase helps[] = {
+        {L"acSetWindowState", L"Minimises (0), restores (1) or maximises (2) the CAD main window."},
+        {L"CalcDist", L"Returns the distance between two points."},
+        {L"ErrNumber", L"Number of the last failure, vbObjectError plus the code, 0 after a success."},
+    };
+    for (const auto& c : helps) {
+        LPOLESTR name = const_cast<LPOLESTR>(c.name);
+        MEMBERID id = 0;
+        ASSERT_EQ(disp->GetIDsOfNames(&name, 1, &id), S_OK) << c.help;
+        EXPECT_EQ(help_of(disp, id), c.help);
+    }
+    vt->Release();
+    disp->Release();
+
+    // The error codes as a script sees them: vbObjectError (&H80040000) plus the code.
+    struct ConstantCase {
+        const wchar_t* type;
+        const wchar_t* name;
+        LONG value;
+    };
+    const ConstantCase constants[] = {
+        {L"TavError", L"tavErrTimeOut", static_cast<LONG>(0x80040000u + 1003)},
+        {L"TavError", L"tavErrUndefined", -2147220405},
+        {L"TavWindowState", L"tavMaximized", 2},
+        {L"TavMessageResult", L"tavNo", 7},
+        {L"TavKeyCode", L"tavKeyEscape", 0x1B},
+        {L"TavStrConv", L"tavWide", 4},
+    };
+    for (const auto& c : constants) {
+        ITypeInfo* info = nullptr;
+        MEMBERID id = 0;
+        USHORT found = 1;
+        std::wstring type = c.type;  // FindName may rewrite the name's case in place
+        ASSERT_EQ(lib->FindName(&type[0], 0, &info, &id, &found), S_OK);
+        ASSERT_EQ(found, 1) << "no type " << c.type;
+        TYPEATTR* ta = nullptr;
+        ASSERT_EQ(info->GetTypeAttr(&ta), S_OK);
+        EXPECT_EQ(ta->typekind, TKIND_ENUM);
+        bool seen = false;
+        for (UINT i = 0; i < ta->cVars; ++i) {
+            VARDESC* vd = nullptr;
+            ASSERT_EQ(info->GetVarDesc(i, &vd), S_OK);
+            BSTR vname = nullptr;
+            info->GetDocumentation(vd->memid, &vname, nullptr, nullptr, nullptr);
+            if (vname && wcscmp(vname, c.name) == 0) {
+                seen = true;
+                VARIANT v;
+                VariantInit(&v);
+                ASSERT_EQ(VariantChangeType(&v, vd->lpvarValue, 0, VT_I4), S_OK);
+                EXPECT_EQ(v.lVal, c.value) << c.type;
+            }
+            SysFreeString(vname);
+            info->ReleaseVarDesc(vd);
+        }
+        EXPECT_TRUE(seen) << c.type;
+        info->ReleaseTypeAttr(ta);
+        info->Release();
+    }
+    lib->Release();
+}
+
 TEST_F(ComServerTest, DispatchHandlesNamesPropertiesOutputsAndErrors) {
     IDispatch* d = create();
     ASSERT_NE(d, nullptr);

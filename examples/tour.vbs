@@ -180,7 +180,7 @@ cad.dlAddLabel "lblNote", "The drawing as the DXF file holds it:", 30
 cad.dlAddPicture "picDrawing", 30, 12
 cad.dlAddText "txtName", "tour", 16
 cad.dlShow
-picture = "T,5,0,1,2,96,TL,10,0,DXF lines"
+picture = "T,5,0,1,2,92,BL,10,0,DXF lines"
 If count > 0 Then
     For i = 1 To count
         picture = picture & "|L," & (i Mod 6 + 1) & ",0,2," & _

@@ -11,23 +11,28 @@
 '         shown briefly or skipped, with a note).
 ' /shots: a folder watched by a screenshot taker (scripts/main.sh runs one): the tour leaves
 '         NAME.shot there and the taker saves NAME.png.
-' The file is ASCII: the Japanese texts it needs are made with ChrW.
+' The file is saved in Shift-JIS (code page 932), as the script host reads it on a Japanese
+' system; its only Japanese text is the object type of the quick select.
 Option Explicit
 Dim cad, fso, shell, tools, shots, r, index, x, y, z, cancel, d, dx, dy, area, perimeter, total
 Dim n, count, a, i, path, layerCount, name, visible, frozen, locked, text, v, ev, evValue, evIndex
-Dim picture, circleType, started
+Dim picture, circleType, started, waited
 
 Set fso = CreateObject("Scripting.FileSystemObject")
 Set shell = CreateObject("WScript.Shell")
-tools = WScript.Arguments.Named("tools")
-shots = WScript.Arguments.Named("shots")
+tools = ""
+shots = ""
+For i = 0 To WScript.Arguments.Count - 1          ' (not every script host has Arguments.Named)
+    If LCase(Left(WScript.Arguments(i), 7)) = "/tools:" Then tools = Mid(WScript.Arguments(i), 8)
+    If LCase(Left(WScript.Arguments(i), 7)) = "/shots:" Then shots = Mid(WScript.Arguments(i), 8)
+Next
 started = Timer
 
 Sub Say(line)
     WScript.Echo line
 End Sub
 
-Sub Step(title)
+Sub Heading(title)
     WScript.Echo ""
     WScript.Echo "== " & title
 End Sub
@@ -60,7 +65,7 @@ End Sub
 Set cad = CreateObject("Tavolin.Body")
 cad.CommandTimeOut = 20000
 
-Step "connect"
+Heading "connect"
 If Not cad.Connect() Then
     Say "  no CAD application found (" & cad.ErrNumber & "); start cadsim.exe first"
     WScript.Quit 1
@@ -68,7 +73,7 @@ End If
 Say "  connected to """ & cad.MainWindowTitle & """, process " & cad.MainWindowProcessID
 If cad.acGetAcadVer(v) Then Say "  product year " & v
 
-Step "type on the command line"
+Heading "type on the command line"
 ' Start LINE, wait for its first prompt (any prompt ending in a colon and a blank), answer it.
 If cad.acSendCommand("_LINE ", "*: ", index, False) Then
     cad.acPostCommand "0,0 100,0 100,50 0,0 "
@@ -81,7 +86,7 @@ End If
 If cad.acGetHistory(text, "_LINE") Then Say "  LINE printed " & (UBound(Split(text, vbCrLf)) + 1) & " history lines"
 If cad.acGetPrompt(text) Then Say "  the command line reads """ & text & """"
 
-Step "pick and measure (the scenario plays the user)"
+Heading "pick and measure (the scenario plays the user)"
 If cad.acGetPoint("Pick the centre of a circle", "", x, y, z, cancel) Then
     Say "  picked " & x & ", " & y & ", " & z
 Else
@@ -98,7 +103,7 @@ Else
     Fail "acGetArea"
 End If
 
-Step "draw"
+Heading "draw"
 If IsEmpty(x) Then x = 150 : y = 40
 r = cad.acCircle(x, y, 20)
 Say "  circle at the picked point: " & r
@@ -110,7 +115,7 @@ r = cad.acSetVar("MODEMACRO", "Tavolin tour")
 Say "  status line set through MODEMACRO: " & r
 Shot "cadsim-drawing", 300, True
 
-Step "layers"
+Heading "layers"
 r = cad.acSetCLayer("TOUR", 3)
 Say "  current layer TOUR in green: " & r
 r = cad.acLine(0, -20, 180, -20)
@@ -123,14 +128,14 @@ If cad.acGetLayerList(layerCount) Then
     Next
 End If
 
-Step "select (the scenario picks two objects)"
+Heading "select (the scenario picks two objects)"
 If cad.acSelect("Pick objects", n) Then
     Say "  the user selected " & n & " objects"
 Else
     Fail "acSelect"
 End If
 
-Step "DXF: out, extract, change, update, in"
+Heading "DXF: out, extract, change, update, in"
 path = cad.GetWindowsTemp & "TavolinTour.dxf"
 If cad.acDxfOut("", "DWG", , path) Then
     Say "  the whole drawing written to " & path
@@ -150,8 +155,8 @@ Else
     Fail "acDxfOut"
 End If
 
-Step "the CAD application's dialogs"
-circleType = ChrW(&H5186)                       ' the object type "circle" as the dialog lists it
+Heading "the CAD application's dialogs"
+circleType = "‰~"                                ' the object type "circle" as the dialog lists it
 If cad.acQSelect(n, True, circleType, "", "", "", 0, False, False) Then
     Say "  quick select found " & n & " circle(s)"
 Else
@@ -164,7 +169,7 @@ Shot "quick-select", 300, True
 r = cad.acEscapeCommand()
 Say "  quick select shown filled in, then cancelled"
 
-Step "a value dialog"
+Heading "a value dialog"
 If HasTool("boxwatch.exe") Then
     ' The helper waits for the dialog titled "Tavolin", lets it stand 2 s, then presses OK.
     shell.Run """" & tools & "\boxwatch.exe"" ""Tavolin"" """ & cad.GetWindowsTemp & "TavolinTourBox.txt"" 1 20000 2000", 0, False
@@ -174,13 +179,13 @@ Else
     Say "  skipped: GetString waits for a person (run with /tools: to let a helper answer it)"
 End If
 
-Step "a dialog of our own with a DRAW picture"
+Heading "a dialog of our own with a DRAW picture"
 cad.dlLoad "Tavolin tour", True
 cad.dlAddLabel "lblNote", "The drawing as the DXF file holds it:", 30
 cad.dlAddPicture "picDrawing", 30, 12
 cad.dlAddText "txtName", "tour", 16
 cad.dlShow
-picture = "T,5,0,1,2,92,BL,10,0,DXF lines"
+picture = "T,5,0,1,2,8,TL,10,0,DXF lines"
 If count > 0 Then
     For i = 1 To count
         picture = picture & "|L," & (i Mod 6 + 1) & ",0,2," & _
@@ -189,14 +194,24 @@ If count > 0 Then
 End If
 cad.dlCallMethod "picDrawing", "DRAW", picture & "|C,5,0,2," & Scale(x, 0) & "," & Scale(y, 1) & ",8"
 If HasTool("dlgplay.exe") Then
+    ' The helper types into the text box and clicks OK 2 s later. The events are read from the
+    ' buffer, so that the tour goes on (after 20 s) even if no helper plays.
+    cad.dlEventBufStart = True
     shell.Run """" & tools & "\dlgplay.exe"" ""Tavolin tour"" """ & cad.GetWindowsTemp & "TavolinTourPlay.txt"" """ & _
-        cad.GetWindowsTemp & """ type:1:-ok sleep:2000 click:OK", 0, False
+        Left(cad.GetWindowsTemp, Len(cad.GetWindowsTemp) - 1) & """ type:1:-ok sleep:2000 click:OK", 0, False
     Shot "built-dialog", 1200, False
-    Do
-        cad.dlWaitEvent ev, evValue, evIndex
-        If ev = "txtName" Then Say "  the user typed: " & evValue
-    Loop Until ev = "cmdOK" Or ev = "cmdCancel" Or ev = ""
-    Say "  closed with " & ev & "; the name reads """ & cad.dlGetValue("txtName") & """"
+    ev = ""
+    waited = 0
+    n = 0
+    Do While ev <> "cmdOK" And ev <> "cmdCancel" And waited < 20000
+        cad.Wait 100                                ' the dialog works while the script waits
+        waited = waited + 100
+        Do While ev <> "cmdOK" And ev <> "cmdCancel" And cad.dlGetEventBuf(ev, evValue, evIndex)
+            If ev = "txtName" Then n = n + 1
+        Loop
+    Loop
+    Say "  the user typed " & n & " characters and closed it with " & ev & "; the name reads """ & _
+        cad.dlGetValue("txtName") & """"
 Else
     Shot "built-dialog", 300, True
     cad.Wait 1500
@@ -204,11 +219,12 @@ Else
 End If
 cad.dlUnload
 
-' Drawing coordinates (x from -10 to 190, y from -40 to 80) as picture coordinates 0 to 100.
+' Drawing coordinates (x from -10 to 190, y from -40 to 80) as picture coordinates 0 to 100,
+' whose y runs downwards.
 Function Scale(value, axis)
-    If axis = 0 Then Scale = Round((cad.vbVal(value) + 10) / 2, 1) Else Scale = Round((cad.vbVal(value) + 40) / 1.2, 1)
+    If axis = 0 Then Scale = Round((cad.vbVal(value) + 10) / 2, 1) Else Scale = Round(100 - (cad.vbVal(value) + 40) / 1.2, 1)
 End Function
 
-Step "done"
+Heading "done"
 Shot "cadsim-final", 300, True
 Say "  the tour took " & Round(Timer - started, 1) & " s"

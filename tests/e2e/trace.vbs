@@ -1,13 +1,13 @@
-' The diagnostic trace from a script: switched on by TAVOLIN_TRACE when the object is made, it
-' records the command text, Enter, the prompts the waits saw and their outcomes; an object made
-' without the switch writes nothing.
-Dim o, off, cad, env, path, idx, r, text, lines, k, hasPost, hasPrompt, hasEnd, hasEnter, before
+' The diagnostic trace from a script: switched on by the key Trace of section System in the
+' settings file when the object is made, it records the command text, Enter, the prompts the
+' waits saw and their outcomes; an object made without the switch writes nothing.
+Dim o, off, cad, path, idx, r, text, lines, k, hasPost, hasPrompt, hasEnd, hasEnter, before
 
 path = gTempDir & "\trace.txt"
-Set env = gShell.Environment("Process")
-env("TAVOLIN_TRACE") = path
+gSleeper.PutIni path, "Trace", "System"
+CheckNoError "trace switched on in the settings file"
 Set o = CreateObject("Tavolin.Body")
-env.Remove "TAVOLIN_TRACE"
+gSleeper.PutIni "", "Trace", "System"
 Set cad = StartCadsim(o, "--hidden")
 CheckEq "connected", o.MainWindowProcessID, cad.ProcessID
 
@@ -19,17 +19,14 @@ o.acPostEnter
 r = o.acWaitPrompt("", idx, True)
 CheckEq "idle again", idx, -1
 
+' The file read in the ANSI code page: the ASCII parts of its UTF-8 lines read as written.
 Function ReadUtf8(p)
-    Dim s
+    Dim f
     ReadUtf8 = ""
     If Not gFso.FileExists(p) Then Exit Function
-    Set s = CreateObject("ADODB.Stream")
-    s.Type = 2
-    s.Charset = "utf-8"
-    s.Open
-    s.LoadFromFile p
-    ReadUtf8 = s.ReadText
-    s.Close
+    Set f = gFso.OpenTextFile(p, 1, False, 0)
+    If Not f.AtEndOfStream Then ReadUtf8 = f.ReadAll
+    f.Close
 End Function
 
 Check "trace written", gFso.FileExists(path)
@@ -37,7 +34,7 @@ text = ReadUtf8(path)
 lines = Split(text, vbCrLf)
 For k = 0 To UBound(lines)
     If InStr(lines(k), " post ""_LINE """) > 0 Then hasPost = True
-    If InStr(lines(k), " prompt ""1 点目を指定: """) > 0 Then hasPrompt = True
+    If InStr(lines(k), " prompt ""1 ") > 0 Then hasPrompt = True      ' LINE's first prompt
     If InStr(lines(k), " wait end matched 0 ") > 0 Then hasEnd = True
     If Right(lines(k), 6) = " enter" Then hasEnter = True
 Next

@@ -78,6 +78,7 @@ void Engine::fiber_main() {
       command_cycle();
     } catch (const Cancelled&) {
       depth_ = 0;
+      running_.clear();
       dialog_ = DialogKind::none;
     } catch (const Shutdown&) {
       break;
@@ -341,6 +342,21 @@ void Engine::command_cycle() {
 bool Engine::run_command_name(const std::string& typed, bool nested) {
   std::string name = upper_ascii(typed);
   while (!name.empty() && (name[0] == '_' || name[0] == '.')) name.erase(0, 1);
+  struct Running {
+    std::vector<std::string>& names;
+    Running(std::vector<std::string>& n, const std::string& name) : names(n) { names.push_back(name); }
+    ~Running() { names.pop_back(); }
+  };
+  auto it = commands().find(name);
+  if (it != commands().end() || model_.var(name)) {
+    Running running(running_, name);
+    return run_known_command(name, nested);
+  }
+  print("コマンド名が不明です \"" + typed + "\"。");
+  return false;
+}
+
+bool Engine::run_known_command(const std::string& name, bool nested) {
   auto it = commands().find(name);
   if (it != commands().end()) {
     if (nested && !it->second.transparent) {
@@ -356,7 +372,6 @@ bool Engine::run_command_name(const std::string& typed, bool nested) {
     setvar_value_prompt(name);
     return true;
   }
-  print("コマンド名が不明です \"" + typed + "\"。");
   return false;
 }
 

@@ -104,6 +104,8 @@ class Engine {
   uint64_t prompt_serial() const { return prompt_serial_; }
   uint64_t change_serial() const { return change_serial_; }
   DialogKind dialog() const { return dialog_; }
+  // The innermost command running (upper case, without "_" or "."); empty at the idle prompt.
+  std::string running_command() const { return running_.empty() ? std::string() : running_.back(); }
   const EngineOptions& options() const { return options_; }
   VersionClass version() const { return options_.version; }
   std::string cancel_marker() const;
@@ -164,6 +166,7 @@ class Engine {
   // interpreter
   void command_cycle();
   bool run_command_name(const std::string& typed, bool nested);
+  bool run_known_command(const std::string& name, bool nested);
   void run_transparent(const std::string& typed);
   void print(const std::string& text);
   std::string ask_text(const std::string& prompt, InputKind kind = InputKind::value, bool spaces = false);
@@ -254,6 +257,7 @@ class Engine {
   Prompt prompt_;
   std::string buffer_;
   int depth_ = 0;  // transparent nesting
+  std::vector<std::string> running_;  // names of the commands running, outermost first
   uint64_t prompt_serial_ = 0;
   uint64_t change_serial_ = 0;
   DialogKind dialog_ = DialogKind::none;

@@ -54,10 +54,29 @@ std::string rest_after_word(const std::string& line) {
 
 }  // namespace
 
-bool parse_scenario_line(const std::string& raw, ScenarioItem& item, std::string& error) {
+bool parse_scenario_line(const std::string& whole, ScenarioItem& item, std::string& error) {
   item = ScenarioItem{};
-  std::string line = trim(raw);
+  std::string line = trim(whole);
   if (line.empty() || line[0] == '#') return true;
+  // "[ID,DIST] point 1,2": the answer is given only at prompts of these commands.
+  std::vector<std::string> only;
+  std::string raw = whole;
+  if (line[0] == '[') {
+    size_t close = line.find(']');
+    if (close == std::string::npos) return error = "[ needs a closing ]", false;
+    for (auto& c : split(line.substr(1, close - 1), ',')) {
+      std::string name = upper_ascii(trim(c));
+      while (!name.empty() && (name[0] == '_' || name[0] == '.')) name.erase(0, 1);
+      if (!name.empty()) only.push_back(name);
+    }
+    if (only.empty()) return error = "[] needs command names", false;
+    size_t at = whole.find(']');
+    raw = whole.substr(at + 1);
+    size_t b = raw.find_first_not_of(" \t");
+    raw = b == std::string::npos ? std::string() : raw.substr(b);
+    line = trim(raw);
+    if (line.empty()) return error = "[...] needs an answer after it", false;
+  }
   std::vector<std::string> words;
   for (auto& w : split(line, ' '))
     if (!w.empty()) words.push_back(w);
@@ -109,6 +128,9 @@ bool parse_scenario_line(const std::string& raw, ScenarioItem& item, std::string
     if (words.size() != 2 || !parse_int(words[1], ms) || ms < 0) return error = "wait needs milliseconds", false;
     a.kind = Answer::a_wait;
     a.ms = static_cast<int>(ms);
+  } else if (!only.empty()) {
+    item.kind = ScenarioItem::s_none;
+    return error = "[...] applies to answers only", false;
   } else if (verb == "SETVAR" || verb == "SETENV") {
     if (words.size() < 2) return error = verb + " needs a name", false;
     item.kind = verb == "SETVAR" ? ScenarioItem::s_setvar : ScenarioItem::s_setenv;
@@ -128,6 +150,12 @@ bool parse_scenario_line(const std::string& raw, ScenarioItem& item, std::string
     item.kind = ScenarioItem::s_none;
     return error = "unknown scenario line: " + words[0], false;
   }
+  if (!only.empty() && (a.kind == Answer::a_hold || a.kind == Answer::a_wait)) {
+    item.kind = ScenarioItem::s_none;
+    return error = "[...] applies to answers at a prompt only", false;
+  }
+  a.commands = only;
+  a.line = trim(whole);
   item.answer = a;
   return true;
 }
@@ -155,6 +183,12 @@ void apply_directive(Engine& engine, const ScenarioItem& item) {
 static bool fits(const Answer& a, const Engine& e) {
   InputKind k = e.prompt().kind;
   if (e.dialog() != DialogKind::none || k == InputKind::dialog) return false;
+  if (!a.commands.empty()) {
+    std::string running = e.running_command();
+    bool listed = false;
+    for (auto& c : a.commands) listed = listed || c == running;
+    if (!listed) return false;
+  }
   switch (a.kind) {
     case Answer::a_point: return k == InputKind::point || k == InputKind::distance || k == InputKind::selection;
     case Answer::a_distance: return k == InputKind::distance;
@@ -190,6 +224,7 @@ void ScriptedUser::tick(Engine& engine, uint64_t now_ms, int think_ms,
     if (!engine.typed().empty() || !fits(a, engine)) return;
     if (now_ms - since_ms_ < static_cast<uint64_t>(think_ms)) return;
     queue_.pop_front();
+    if (on_answer) on_answer(a.line, engine.prompt().text);
     switch (a.kind) {
       case Answer::a_point: engine.pick_point(a.p); break;
       case Answer::a_distance: engine.type(format_general(a.value) + "\r"); break;
@@ -219,6 +254,7 @@ std::string InputLog::format(const LogEntry& e) {
       std::snprintf(buf, sizeof buf, "key %lu %08lX", e.param, e.bytes);
       return buf;
     case LogEntry::chars: return "chars " + escape_text(e.text);
+    case LogEntry::answer: return "answer " + escape_text(e.text) + " at " + escape_text(e.prompt);
   }
   return "";
 }
@@ -291,6 +327,15 @@ bool parse_options(const std::vector<std::string>& args, AppOptions& o, std::str
       if (!need(i, v)) return false;
       if (!parse_int(v, n) || n < 1) return error = "--history-lines takes a number of lines", false;
       o.engine.history_lines = static_cast<size_t>(n);
+    } else if (a == "--list") {
+      o.query = "dump";
+    } else if (a == "--query") {
+      if (!need(i, o.query)) return false;
+    } else if (a == "--pid") {
+      long n;
+      if (!need(i, v)) return false;
+      if (!parse_int(v, n) || n <= 0) return error = "--pid takes a process id", false;
+      o.query_pid = static_cast<unsigned long>(n);
     } else if (a == "--hidden") {
       o.show = false;
     } else {
@@ -327,6 +372,7 @@ Options:
   --drawing-dir DIR               folder of untitled drawings (default the current folder)
   --history-lines N               lines the history keeps (default 2000)
   --hidden                        do not show the windows
+  --list, --query REQUEST, --pid N  ask a running cadsim (below)
   --help                          this text
 
 Windows: the main window (class CadsimMain, an MDIClient inside) takes command text as
@@ -351,6 +397,10 @@ when the application asks for a fitting input and the prompt has stood for --thi
   hold KEY MS          hold KEY (left, right, middle, enter or a virtual key number)
                        down for MS milliseconds, at once, through the system input queue
   wait MS              give the next answer no sooner than MS milliseconds from now
+An answer written after command names in brackets is given only at a prompt of one of
+those commands, so a script's own commands are left to the script:
+  [ID] point 10,20     answers the point prompt of ID only, never a prompt of LINE
+  [SELECT,DXFOUT] select 2
 Set-up lines, run when read:
   setvar NAME VALUE    set a system variable directly (read-only ones too)
   setenv NAME VALUE    set an environment setting
@@ -364,10 +414,17 @@ WM_COPYDATA (same dwData) to that window whose text begins with "ok" or "error: 
 then a line feed and the payload. Requests:
   ping | state | prompt | history | log | clear-log | dump | clear-queue | quit
   queue LINE           append a scenario answer (the lines above)
+  list                 the same as dump
   setvar / setenv / type / pick ...   the set-up lines above, run at once
   log lines: "text A|W <cbData> <text>" per WM_COPYDATA, "key <vk> <lParam>" per
   WM_KEYDOWN to the command line, "chars <text>" for keys typed into the command line;
+  "answer <scenario line> at <prompt>" for each answer the scripted user gave;
   control characters are written \r, \n, \t, \\ and \xNN.
+
+Asking a running cadsim from a shell (prints the reply's payload and exits):
+  cadsim --list                   the objects, layers and variables of the drawing (dump)
+  cadsim --query REQUEST          any request above, e.g. --query log, --query state
+  --pid N                         the cadsim of process N (default: the first one found)
 )";
 }
 
@@ -392,7 +449,7 @@ bool handle_request(const std::string& request, Engine& engine, ScriptedUser& us
   } else if (verb == "CLEAR-LOG") {
     log.clear();
     reply = "ok\n";
-  } else if (verb == "DUMP") {
+  } else if (verb == "DUMP" || verb == "LIST") {
     reply = "ok\n" + engine.dump();
   } else if (verb == "CLEAR-QUEUE") {
     user.clear();

@@ -23,6 +23,8 @@ struct Answer {
   std::string text;        // text: typed (carets expanded) and ended with Enter
   int key = 0;             // hold: virtual key (1 left button, 2 right button, 13 Enter, ...)
   int ms = 0;              // hold, wait: duration
+  std::vector<std::string> commands;  // given only at prompts of these commands (empty: any)
+  std::string line;        // the scenario line, for the input log
 };
 
 // A scenario line: an answer, or a set-up directive run at once.
@@ -43,6 +45,8 @@ class ScriptedUser {
   // Gives the next answer when the interpreter waits for one that fits and the prompt has stood for
   // think_ms. hold is called for held keys and buttons.
   void tick(Engine& engine, uint64_t now_ms, int think_ms, const std::function<void(int key, int ms)>& hold);
+  // Told of every answer given: its scenario line and the prompt it answered.
+  std::function<void(const std::string& line, const std::string& prompt)> on_answer;
 
  private:
   std::deque<Answer> queue_;
@@ -55,10 +59,11 @@ class ScriptedUser {
 void apply_directive(Engine& engine, const ScenarioItem& item);
 
 struct LogEntry {
-  enum Kind { copydata, key, chars } kind = copydata;
+  enum Kind { copydata, key, chars, answer } kind = copydata;
   bool unicode = false;
   unsigned long bytes = 0;  // cbData of the copy-data record
-  std::string text;         // UTF-8
+  std::string text;         // UTF-8; answer: the scenario line
+  std::string prompt;       // answer: the prompt it answered
   unsigned long param = 0;  // key: virtual key; lParam kept in bytes
 };
 
@@ -67,7 +72,8 @@ class InputLog {
   void add(const LogEntry& e) { entries_.push_back(e); }
   void clear() { entries_.clear(); }
   const std::vector<LogEntry>& entries() const { return entries_; }
-  // "text A 4 _ID\x20" / "key 13 001C0001" / "chars abc", one line per entry.
+  // "text A 4 _ID\x20" / "key 13 001C0001" / "chars abc" / "answer point 1,2 at 点を指定: ",
+  // one line per entry.
   static std::string format(const LogEntry& e);
   std::string format_all() const;
 
@@ -84,6 +90,8 @@ struct AppOptions {
   std::string dump_path;  // rewritten with the model dump whenever the drawing changes
   std::vector<std::string> touch;
   bool show = true;
+  std::string query;             // --list / --query: ask the running cadsim this and print the reply
+  unsigned long query_pid = 0;   // --pid: which one (0: the first found)
   bool help = false;
 };
 

@@ -42,7 +42,8 @@ struct App {
   DialogKind dialog_kind = DialogKind::none;
   bool dialog_closing = false;  // the dialog has ended; its window goes soon
   uint64_t painted_serial = ~0ull;
-  std::string status;
+  std::string status;   // MODEMACRO, shown on the status line
+  std::string readout;  // the drawing coordinates under the mouse, beside it
 
   void feed(const PendingInput& in);
   void take_input(PendingInput in);

@@ -228,7 +228,76 @@ COLORREF aci_color(int c) {
   }
 }
 
+// The part of the drawing the view shows: the extents of the visible objects with a margin, or the
+// drawing's own view while it is empty. Kept so that the mouse position can be read back.
+struct ViewFit {
+  double cx = 0, cy = 0, scale = 1;
+  RECT rc{};
+  Point world(int x, int y) const {
+    return Point{cx + (x - rc.right / 2.0) / scale, cy - (y - rc.bottom / 2.0) / scale, 0};
+  }
+};
+ViewFit g_fit;
+
+ViewFit fit_view(const Model& m, const RECT& rc) {
+  ViewFit f;
+  f.rc = rc;
+  bool any = false;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  auto grow = [&](double x, double y) {
+    if (!any) x0 = x1 = x, y0 = y1 = y;
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    any = true;
+  };
+  for (auto& e : m.entities) {
+    const Layer* l = m.find_layer(e.layer);
+    if (l && (!l->on || l->frozen)) continue;
+    if (e.type == EntityType::circle && !e.points.empty()) {
+      grow(e.points[0].x - e.radius, e.points[0].y - e.radius);
+      grow(e.points[0].x + e.radius, e.points[0].y + e.radius);
+    } else if (e.type == EntityType::text && !e.points.empty()) {
+      double h = e.height > 0 ? e.height : 2.5;
+      grow(e.points[0].x, e.points[0].y);
+      grow(e.points[0].x + h * 0.8 * static_cast<double>(e.text.size()) / 2, e.points[0].y + h);
+    } else {
+      for (auto& p : e.points) grow(p.x, p.y);
+    }
+  }
+  double w = rc.right > 0 ? rc.right : 1, h = rc.bottom > 0 ? rc.bottom : 1;
+  if (!any) {
+    double size = m.get_real("VIEWSIZE");
+    auto ctr = split(m.get("VIEWCTR"), ',');
+    f.cx = ctr.size() > 1 ? std::strtod(ctr[0].c_str(), nullptr) : 0;
+    f.cy = ctr.size() > 1 ? std::strtod(ctr[1].c_str(), nullptr) : 0;
+    f.scale = size > 0 ? h / size : 1;
+    return f;
+  }
+  double dx = std::max(x1 - x0, 1e-6), dy = std::max(y1 - y0, 1e-6);
+  if (x1 - x0 < 1e-6 && y1 - y0 < 1e-6) dx = dy = 10;  // a single point: a small window round it
+  f.cx = (x0 + x1) / 2;
+  f.cy = (y0 + y1) / 2;
+  f.scale = std::min(w / dx, h / dy) * 0.85;  // a margin on every side
+  return f;
+}
+
+void set_readout(const Point& p) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.4f, %.4f", p.x, p.y);
+  if (app().readout == buf) return;
+  app().readout = buf;
+  if (app().main) {
+    RECT rc;
+    GetClientRect(app().main, &rc);
+    rc.top = rc.bottom - kStatusHeight;
+    InvalidateRect(app().main, &rc, TRUE);
+  }
+}
+
 LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_MOUSEMOVE) {
+    set_readout(g_fit.world(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))));
+    return 0;
+  }
   if (msg == WM_PAINT && app().engine) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -236,15 +305,22 @@ LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     GetClientRect(hwnd, &rc);
     FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     const Model& m = app().engine->model();
-    double size = m.get_real("VIEWSIZE");
-    auto ctr = split(m.get("VIEWCTR"), ',');
-    double cx = ctr.size() > 1 ? std::strtod(ctr[0].c_str(), nullptr) : 0;
-    double cy = ctr.size() > 1 ? std::strtod(ctr[1].c_str(), nullptr) : 0;
-    double scale = rc.bottom > 0 && size > 0 ? rc.bottom / size : 1;
+    g_fit = fit_view(m, rc);
+    double cx = g_fit.cx, cy = g_fit.cy, scale = g_fit.scale;
     auto px = [&](const Point& p) {
       return POINT{static_cast<LONG>(rc.right / 2.0 + (p.x - cx) * scale),
                    static_cast<LONG>(rc.bottom / 2.0 - (p.y - cy) * scale)};
     };
+    // The axes through the origin, light, where they fall inside the view.
+    HPEN axis = CreatePen(PS_DOT, 1, RGB(200, 200, 200));
+    HGDIOBJ old_axis = SelectObject(dc, axis);
+    POINT o = px(Point{0, 0, 0});
+    MoveToEx(dc, 0, o.y, nullptr);
+    LineTo(dc, rc.right, o.y);
+    MoveToEx(dc, o.x, 0, nullptr);
+    LineTo(dc, o.x, rc.bottom);
+    SelectObject(dc, old_axis);
+    DeleteObject(axis);
     HGDIOBJ old_font = SelectObject(dc, g_font);
     SetBkMode(dc, TRANSPARENT);
     for (auto& e : m.entities) {
@@ -333,6 +409,10 @@ LRESULT CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       SetBkMode(dc, TRANSPARENT);
       std::wstring s = widen(a.status);
       TextOutW(dc, 6, rc.top + 3, s.c_str(), static_cast<int>(s.size()));
+      std::wstring r = widen(a.readout);
+      SIZE ext{};
+      GetTextExtentPoint32W(dc, r.c_str(), static_cast<int>(r.size()), &ext);
+      TextOutW(dc, std::max(6L, rc.right - ext.cx - 8), rc.top + 3, r.c_str(), static_cast<int>(r.size()));
       SelectObject(dc, old);
       EndPaint(hwnd, &ps);
       return 0;
@@ -493,6 +573,64 @@ bool create_windows() {
   return a.control != nullptr;
 }
 
+// --list / --query: asks the running cadsim through its control channel and prints the payload.
+std::string g_query_reply;
+bool g_query_answered = false;
+
+LRESULT CALLBACK query_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COPYDATA) {
+    auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+    if (!cds || cds->dwData != kControlMagic) return FALSE;
+    g_query_reply.assign(static_cast<const char*>(cds->lpData), cds->cbData);
+    g_query_answered = true;
+    return TRUE;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+int run_query(const AppOptions& o) {
+  HWND target = nullptr;
+  for (HWND h = nullptr; (h = FindWindowExW(HWND_MESSAGE, h, kControlClass, nullptr)) != nullptr;) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (o.query_pid == 0 || pid == o.query_pid) {
+      target = h;
+      break;
+    }
+  }
+  if (!target) {
+    write_stdout(o.query_pid ? "cadsim: no cadsim runs as process " + std::to_string(o.query_pid) + "\r\n"
+                             : std::string("cadsim: no running cadsim found\r\n"));
+    return 1;
+  }
+  WNDCLASSW wc{};
+  wc.hInstance = g_instance;
+  wc.lpfnWndProc = query_proc;
+  wc.lpszClassName = L"CadsimQuery";
+  RegisterClassW(&wc);
+  HWND self = CreateWindowExW(0, L"CadsimQuery", L"cadsim-query", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, g_instance,
+                              nullptr);
+  std::string request = o.query;
+  COPYDATASTRUCT cds{kControlMagic, static_cast<DWORD>(request.size()), const_cast<char*>(request.data())};
+  DWORD_PTR result = 0;
+  LRESULT sent = SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(self),
+                                     reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG, 10000, &result);
+  if (self) DestroyWindow(self);
+  if (!sent || !g_query_answered) {
+    write_stdout("cadsim: the running cadsim did not answer\r\n");
+    return 1;
+  }
+  size_t nl = g_query_reply.find('\n');
+  std::string status = g_query_reply.substr(0, nl);
+  std::string payload = nl == std::string::npos ? std::string() : g_query_reply.substr(nl + 1);
+  if (status != "ok") {
+    write_stdout("cadsim: " + status + "\r\n");
+    return 1;
+  }
+  write_stdout(replace_all(replace_all(payload, "\r\n", "\n"), "\n", "\r\n"));
+  return 0;
+}
+
 std::vector<std::string> arguments() {
   std::vector<std::string> args;
   int argc = 0;
@@ -645,7 +783,12 @@ void App::refresh() {
   std::string s = engine->model().get("MODEMACRO");
   if (s != status) {
     status = s;
-    if (main) InvalidateRect(main, nullptr, TRUE);
+    if (main) {
+      RECT rc;
+      GetClientRect(main, &rc);
+      rc.top = rc.bottom - kStatusHeight;
+      InvalidateRect(main, &rc, TRUE);
+    }
   }
   std::wstring title = widen("cadsim - [" + engine->model().get("DWGNAME") + "]");
   wchar_t current[512] = {};
@@ -672,6 +815,10 @@ void App::tick() {
   }
   user.tick(*engine, now, options.think_ms, hold_key);
   refresh();
+  // The read-out follows the mouse also while it rests (a window under a still mouse gets no move).
+  POINT cursor;
+  if (view && GetCursorPos(&cursor) && WindowFromPoint(cursor) == view && ScreenToClient(view, &cursor))
+    set_readout(g_fit.world(cursor.x, cursor.y));
 }
 
 }  // namespace cadsim::win
@@ -690,6 +837,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     write_stdout(replace_all(help_text(), "\n", "\r\n"));
     return 0;
   }
+  if (!a.options.query.empty()) return run_query(a.options);
   if (a.options.engine.drawing_dir.empty()) {
     wchar_t dir[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, dir);
@@ -701,6 +849,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (!a.files.exists(path)) a.files.write(path, "");
   a.unicode = a.options.engine.version == VersionClass::v2007;
   a.engine = std::make_unique<Engine>(a.options.engine, a.files);
+  a.user.on_answer = [&a](const std::string& line, const std::string& prompt) {
+    LogEntry e;
+    e.kind = LogEntry::answer;
+    e.text = line;
+    e.prompt = prompt;
+    a.append_log(e);
+  };
   if (!a.options.scenario_path.empty()) {
     bool ok = false;
     std::string text = read_scenario(a.options.scenario_path, ok);

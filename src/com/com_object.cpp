@@ -7,6 +7,7 @@
 #include "automation/body.h"
 #include "automation/errors.h"
 #include "com/variant.h"
+#include "util/trace_setting.h"
 
 namespace tav::com {
 
@@ -157,6 +158,8 @@ HRESULT create_body(REFIID riid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     BodyObject* object = nullptr;
+    // The trace switch is read once for each object made.
+    files::switch_trace_from_settings();
     try {
         object = new BodyObject();
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "command/host_link.h"
 #include "core/text.h"
 #include "platform/platform.h"
+#include "platform/trace.h"
 
 namespace tav {
 
@@ -37,21 +38,37 @@ bool post_enter_key(Body& body, bool wait_change, int32_t max_wait, bool timeout
 
         auto& clock = platform::clock();
         if (const uint32_t w = enter_spacing(body.LastPostTime, clock.tick_count())) body.Wait(static_cast<int32_t>(w));
-        if (!host_link::post_enter_key(body.state().windows.Command.Handle)) throw OperationFailure{kErrNoHost, {}};
+        const bool posted = host_link::post_enter_key(body.state().windows.Command.Handle);
+        trace::event(posted ? "enter" : "enter refused");
+        if (!posted) throw OperationFailure{kErrNoHost, {}};
         clock.process_messages();
         body.LastPostTime = clock.tick_count();
 
         if (!wait_change) return;
         // Polls without sleeping: the prompt usually changes within a few milliseconds.
         const uint32_t start = clock.tick_count();
+        auto traced = [&](const char16_t* outcome) {
+            if (trace::on())
+                trace::event("enter wait", std::u16string(outcome) + u" " + trace::number(clock.tick_count() - start) +
+                                               u" ms");
+        };
         for (;;) {
             if (static_cast<int64_t>(clock.tick_count() - start) > static_cast<int64_t>(max_wait)) {
+                traced(timeout_enabled ? u"time-out" : u"no change");
                 if (timeout_enabled) throw OperationFailure{kErrTimeOut, {}};
                 return;
             }
             clock.process_messages();
             std::u16string now;
-            if (!read_prompt(now) || now != before) return;
+            if (!read_prompt(now)) {
+                traced(u"unreadable");
+                return;
+            }
+            if (now != before) {
+                if (trace::on()) trace::event("prompt", trace::quoted(now));
+                traced(u"changed");
+                return;
+            }
         }
     });
 }
@@ -71,9 +88,10 @@ bool Body::acPostCommand(const std::u16string& AcadCommand) {
         for (size_t i = 0; i < pieces.size(); ++i) {
             if (pieces[i].empty()) continue;
             const HostWindows& w = state().windows;
-            if (host_link::send_command_text(w.Main.Handle, pieces[i], w.TextWindowIsUnicode,
-                                             message_limit(state())) == 0)
-                throw OperationFailure{kErrNoHost, {}};
+            const intptr_t taken = host_link::send_command_text(w.Main.Handle, pieces[i], w.TextWindowIsUnicode,
+                                                                message_limit(state()));
+            if (trace::on()) trace::event(taken ? "post" : "post refused", trace::quoted(pieces[i]));
+            if (taken == 0) throw OperationFailure{kErrNoHost, {}};
             clock.process_messages();
             host_link::post_null(state().windows.Main.Handle);
             clock.process_messages();
@@ -112,9 +130,11 @@ void Body::PostCommandText(const std::u16string& text) noexcept {
         const HostWindows& w = state().windows;
         if (!w.Main.Handle) return;
         const HostBudget budget(state(), state().CommandTimeOut);
-        if (host_link::send_command_text(w.Main.Handle, ExpandCarets(text), w.TextWindowIsUnicode,
-                                         message_limit(state())) == 0)
-            return;
+        const std::u16string expanded = ExpandCarets(text);
+        const intptr_t taken =
+            host_link::send_command_text(w.Main.Handle, expanded, w.TextWindowIsUnicode, message_limit(state()));
+        if (trace::on()) trace::event(taken ? "post" : "post refused", trace::quoted(expanded));
+        if (taken == 0) return;
         auto& clock = platform::clock();
         clock.process_messages();
         host_link::post_null(state().windows.Main.Handle);

@@ -6,6 +6,7 @@
 #include "core/pattern.h"
 #include "core/text.h"
 #include "platform/platform.h"
+#include "platform/trace.h"
 
 namespace tav {
 
@@ -24,26 +25,47 @@ bool Body::acWaitPrompt(const std::u16string& PromptList, RefArg& retListIndex, 
         // A limited wait bounds its prompt reads by the time it has left; a wait for the
         // user gives each read a CommandTimeOut of its own.
         const HostBudget budget(state(), WaitDefaultPrompt ? -1 : state().CommandTimeOut);
-        for (;;) {
-            const std::u16string prompt = detail::current_prompt(*this);
-            const int32_t index = patterns.match(prompt);
-            if (index >= 0) {
-                retListIndex.set(Value::int32(index));
-                return;
-            }
-            if (WaitDefaultPrompt) {
-                if (prompt == kIdlePrompt) {
-                    retListIndex.set(Value::int16(-1));
+        // The trace: the patterns, each prompt that differs from the one before, and the outcome.
+        const bool tracing = trace::on();
+        std::u16string seen;
+        auto outcome = [&](const std::u16string& what) {
+            if (tracing) trace::event("wait end", what + u" " + trace::number(clock.tick_count() - start) + u" ms");
+        };
+        if (tracing)
+            trace::event("wait", trace::quoted(PromptList) + (WaitDefaultPrompt ? u" or idle" : u" limit ") +
+                                     (WaitDefaultPrompt ? u"" : trace::number(state().CommandTimeOut)));
+        try {
+            for (bool first = true;; first = false) {
+                const std::u16string prompt = detail::current_prompt(*this);
+                if (tracing && (first || prompt != seen)) trace::event("prompt", trace::quoted(prompt));
+                seen = prompt;
+                const int32_t index = patterns.match(prompt);
+                if (index >= 0) {
+                    retListIndex.set(Value::int32(index));
+                    outcome(u"matched " + trace::number(index));
                     return;
                 }
-            } else {
-                const int32_t limit = state().CommandTimeOut;
-                if (limit >= 0 && static_cast<int64_t>(clock.tick_count() - start) >= limit)
-                    throw OperationFailure{kErrTimeOut, {}};
+                if (WaitDefaultPrompt) {
+                    if (prompt == kIdlePrompt) {
+                        retListIndex.set(Value::int16(-1));
+                        outcome(u"idle");
+                        return;
+                    }
+                } else {
+                    const int32_t limit = state().CommandTimeOut;
+                    if (limit >= 0 && static_cast<int64_t>(clock.tick_count() - start) >= limit)
+                        throw OperationFailure{kErrTimeOut, {}};
+                }
+                clock.process_messages();
+                clock.sleep(50);
+                if (state().TerminateRequested) throw OperationFailure{kErrCancelled, {}};
             }
-            clock.process_messages();
-            clock.sleep(50);
-            if (state().TerminateRequested) throw OperationFailure{kErrCancelled, {}};
+        } catch (const OperationFailure& f) {
+            outcome(u"failed " + trace::number(f.code));
+            throw;
+        } catch (...) {
+            outcome(u"failed");
+            throw;
         }
     });
 }

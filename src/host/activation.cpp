@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "host/window_link.h"
 #include "platform/platform.h"
+#include "platform/trace.h"
 
 namespace tav {
 namespace {
@@ -58,6 +59,7 @@ bool limit_reached(uint32_t now, uint32_t start, int32_t limit) {
 
 bool Body::ActivateWindow(uintptr_t window, int32_t timeout) {
     auto& clock = platform::clock();
+    const uint32_t traced_start = clock.tick_count();
     if (window_link::is_iconic(window)) {
         window_link::open_icon(window);
         clock.sleep(kRestoreSettle);
@@ -88,6 +90,9 @@ bool Body::ActivateWindow(uintptr_t window, int32_t timeout) {
     // Some systems leave no foreground window when the input is detached again; the
     // window that came to the front stays there (with no foreground window this is allowed).
     if (in_front && window_link::foreground_window() == 0) window_link::set_foreground_window(window);
+    if (trace::on())
+        trace::event("activate", trace::hex(window) + (in_front ? u" in front " : result ? u" asked " : u" failed ") +
+                                     trace::number(clock.tick_count() - traced_start) + u" ms");
     return result;
 }
 

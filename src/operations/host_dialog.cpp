@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "operations/host_dialog_link.h"
 #include "platform/platform.h"
+#include "platform/trace.h"
 
 namespace tav {
 namespace {
@@ -29,13 +30,24 @@ namespace {
 int32_t bound(Body& body) { return detail::dialog_message_bound(body); }
 
 // The answer of a bounded message, or nothing when the dialog did not answer in time.
+// The trace line of one dialog message: window, message, parameters and the answer.
+void trace_message(uintptr_t window, uint32_t message, uintptr_t wparam, const std::u16string& lparam,
+                   const std::optional<intptr_t>& answer) {
+    trace::event("dialog", trace::hex(window) + u" " + trace::hex(message) + u" " + trace::hex(wparam) + u" " + lparam +
+                               (answer ? u" -> " + trace::number(*answer) : std::u16string(u" -> no answer")));
+}
+
 std::optional<intptr_t> send(Body& body, uintptr_t window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    return link::send(window, message, wparam, lparam, bound(body));
+    const std::optional<intptr_t> answer = link::send(window, message, wparam, lparam, bound(body));
+    if (trace::on()) trace_message(window, message, wparam, trace::hex(static_cast<uintptr_t>(lparam)), answer);
+    return answer;
 }
 
 std::optional<intptr_t> send_text(Body& body, uintptr_t window, uint32_t message, uintptr_t wparam,
                                   const std::u16string& text) {
-    return link::send_text(window, message, wparam, text, bound(body));
+    const std::optional<intptr_t> answer = link::send_text(window, message, wparam, text, bound(body));
+    if (trace::on()) trace_message(window, message, wparam, trace::quoted(text), answer);
+    return answer;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ struct Windows {
 
 // One line of the input log.
 struct LogLine {
-  std::string kind;         // "text", "key" or "chars"
+  std::string kind;         // "text", "key", "chars" or "answer" (a scripted answer and its prompt)
   bool unicode = false;     // text: UTF-16 record
   unsigned long bytes = 0;  // text: cbData; key: lParam
   unsigned long key = 0;    // key: virtual key

@@ -46,6 +46,14 @@ const LineCase kLines[] = {
     {"pick 1 2", true, ScenarioItem::s_pick, Answer::a_point},
     {"# comment", true, ScenarioItem::s_none, Answer::a_point},
     {"jump 3", false, ScenarioItem::s_none, Answer::a_point},
+    {"[ID] point 1,2", true, ScenarioItem::s_answer, Answer::a_point},
+    {"[_SELECT, DXFOUT] select 2", true, ScenarioItem::s_answer, Answer::a_select_count},
+    {"[ID] text A B", true, ScenarioItem::s_answer, Answer::a_text},
+    {"[ID point 1,2", false, ScenarioItem::s_none, Answer::a_point},
+    {"[] point 1,2", false, ScenarioItem::s_none, Answer::a_point},
+    {"[ID]", false, ScenarioItem::s_none, Answer::a_point},
+    {"[ID] wait 100", false, ScenarioItem::s_none, Answer::a_point},
+    {"[ID] setvar LUPREC 2", false, ScenarioItem::s_none, Answer::a_point},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenario, ScenarioLines, ::testing::ValuesIn(kLines));
@@ -78,6 +86,55 @@ TEST(ScriptedUser, AnswersFittingPromptsInOrderAfterTheThinkTime) {
   user.tick(*s.engine, 2000, 0, nullptr);
   EXPECT_EQ(user.pending(), 0u);
   EXPECT_TRUE(s.engine->idle());
+}
+
+TEST(Scenario, CommandListAndTextAfterIt) {
+  ScenarioItem item;
+  std::string error;
+  ASSERT_TRUE(parse_scenario_line("[_select, .DXFOUT] text a b ", item, error)) << error;
+  EXPECT_EQ(item.answer.commands, (std::vector<std::string>{"SELECT", "DXFOUT"}));
+  EXPECT_EQ(item.answer.text, "a b ");
+}
+
+// An answer meant for one command waits through another command's prompts of the same kind,
+// and each answer given is reported with the prompt it answered.
+TEST(ScriptedUser, AnswersOnlyTheCommandsItIsMeantFor) {
+  Session s;
+  ScriptedUser user;
+  std::vector<std::string> given;
+  user.on_answer = [&](const std::string& line, const std::string& prompt) { given.push_back(line + "|" + prompt); };
+  for (auto line : {"[ID] point 10,20", "point 5,5"}) {
+    ScenarioItem item;
+    std::string error;
+    ASSERT_TRUE(parse_scenario_line(line, item, error)) << error;
+    user.add(item.answer);
+  }
+  s.type("_LINE ");
+  user.tick(*s.engine, 1000, 0, nullptr);  // LINE asks for a point: not the request the answer is for
+  EXPECT_EQ(user.pending(), 2u);
+  EXPECT_TRUE(given.empty());
+  s.type("0,0 1,0 ^M");
+  ASSERT_TRUE(s.engine->idle());
+  s.type("_ID ");
+  user.tick(*s.engine, 2000, 0, nullptr);
+  EXPECT_NE(s.engine->history().find("X = 10.0000     Y = 20.0000"), std::string::npos) << s.engine->history();
+  ASSERT_EQ(given.size(), 1u);
+  EXPECT_EQ(given[0].substr(0, given[0].find('|')), "[ID] point 10,20");
+  EXPECT_NE(given[0].find('|'), given[0].size() - 1);  // the prompt is there
+  // The answer without brackets takes any point request, LINE's too.
+  s.type("_LINE ");
+  user.tick(*s.engine, 3000, 0, nullptr);
+  EXPECT_EQ(user.pending(), 0u);
+  EXPECT_EQ(given.size(), 2u);
+  s.type("^C");
+}
+
+TEST(InputLogFormat, AnswerLinesNameTheAnswerAndThePrompt) {
+  LogEntry e;
+  e.kind = LogEntry::answer;
+  e.text = "[ID] point 1,2";
+  e.prompt = "点を指定: ";
+  EXPECT_EQ(InputLog::format(e), "answer [ID] point 1,2 at 点を指定: ");
 }
 
 TEST(ScriptedUser, HoldAndWaitDoNotWaitForAPrompt) {
@@ -126,6 +183,15 @@ TEST(Options, ParseAndRefuse) {
     EXPECT_FALSE(parse_options(bad, x, error)) << bad[0];
   }
   EXPECT_NE(help_text().find("--version-class"), std::string::npos);
+  AppOptions q;
+  ASSERT_TRUE(parse_options({"--list", "--pid", "42"}, q, error)) << error;
+  EXPECT_EQ(q.query, "dump");
+  EXPECT_EQ(q.query_pid, 42u);
+  AppOptions q2;
+  ASSERT_TRUE(parse_options({"--query", "log"}, q2, error)) << error;
+  EXPECT_EQ(q2.query, "log");
+  AppOptions q3;
+  EXPECT_FALSE(parse_options({"--pid", "x"}, q3, error));
 }
 
 TEST(Control, RequestsAnswerWithStatusAndPayload) {

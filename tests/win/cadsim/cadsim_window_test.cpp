@@ -226,6 +226,88 @@ TEST(CadsimControl, DumpShowsWhatTheCommandsDid) {
   EXPECT_FALSE(cad.request("no-such-request", payload));
 }
 
+// Runs cadsim.exe with the arguments and returns what it wrote to its standard output.
+std::string run_cadsim_for_output(const std::wstring& args, DWORD& exit_code) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE read_end = nullptr, write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &sa, 0)) return "<no pipe>";
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = si.hStdError = write_end;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi{};
+  std::wstring line = L"\"" + cadsim_client::detail::default_exe() + L"\" " + args;
+  std::string out;
+  if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(write_end);
+    write_end = nullptr;
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(read_end, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+    WaitForSingleObject(pi.hProcess, 10000);
+    GetExitCodeProcess(pi.hProcess, &exit_code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  if (write_end) CloseHandle(write_end);
+  CloseHandle(read_end);
+  return out;
+}
+
+// A script author lists the running cadsim's drawing from a shell, without a client of their own.
+TEST(CadsimControl, ListAndQueryAskTheRunningCadsim) {
+  cadsim_client::Cadsim cad;
+  ASSERT_TRUE(cad.start());
+  ASSERT_TRUE(post_text(cad.windows().main, "_LINE NONE 0,0 NONE 10.5,-2  ", false));
+  ASSERT_TRUE(cad.wait_idle());
+  DWORD pid = 0;
+  GetWindowThreadProcessId(cad.windows().main, &pid);
+  DWORD code = 99;
+  std::string listed = run_cadsim_for_output(L"--list --pid " + std::to_wstring(pid), code);
+  EXPECT_EQ(code, 0u) << listed;
+  EXPECT_NE(listed.find("entity 1 LINE layer=0 color=BYLAYER ltype=ByLayer lw=-1 from=0,0,0 to=10.5,-2,0\r\n"),
+            std::string::npos)
+      << listed;
+  std::string state = run_cadsim_for_output(L"--query state --pid " + std::to_wstring(pid), code);
+  EXPECT_EQ(code, 0u);
+  EXPECT_NE(state.find("idle=1\r\n"), std::string::npos) << state;
+  std::string refused = run_cadsim_for_output(L"--query no-such-request --pid " + std::to_wstring(pid), code);
+  EXPECT_EQ(code, 1u);
+  EXPECT_NE(refused.find("error: unknown request"), std::string::npos) << refused;
+  // A process that runs no cadsim: said so, and no wait.
+  std::string none = run_cadsim_for_output(L"--list --pid " + std::to_wstring(GetCurrentProcessId()), code);
+  EXPECT_EQ(code, 1u);
+  EXPECT_NE(none.find("no cadsim runs as process"), std::string::npos) << none;
+}
+
+// The sample scenario's user answers the point request it is meant for and leaves the script's own
+// LINE alone; its answers stand in the input log with the prompt they answered.
+TEST(CadsimControl, ScenarioAnswersOnlyTheCommandsItNamesAndLogsThem) {
+  cadsim_client::Cadsim cad;
+  cadsim_client::Options o;
+  o.scenario = "[ID] point 10,20\n";
+  ASSERT_TRUE(cad.start(o));
+  ASSERT_TRUE(post_text(cad.windows().main, "_LINE ", false));
+  Sleep(300);  // the user would have answered LINE's point prompt by now
+  ASSERT_TRUE(post_text(cad.windows().main, "0,0 5,0 ", false));
+  press_enter(cad.windows().command);
+  ASSERT_TRUE(cad.wait_idle());
+  EXPECT_NE(cad.dump().find("from=0,0,0 to=5,0,0"), std::string::npos) << cad.dump();
+  EXPECT_EQ(cad.dump().find("10,20"), std::string::npos) << cad.dump();
+  ASSERT_TRUE(post_text(cad.windows().main, "_ID ", false));
+  ASSERT_TRUE(cad.wait_idle());
+  EXPECT_NE(cad.history().find("X = 10.0000     Y = 20.0000"), std::string::npos) << cad.history();
+  bool logged = false;
+  for (const auto& l : cad.log())
+    if (l.kind == "answer") {
+      logged = true;
+      EXPECT_EQ(l.text, "[ID] point 10,20 at 点を指定: ");
+    }
+  EXPECT_TRUE(logged);
+}
+
 // A held button is pressed through the system input queue; the library sees it with GetAsyncKeyState.
 TEST(CadsimControl, HeldButtonIsSeenByAnotherProcess) {
   cadsim_client::Cadsim cad;

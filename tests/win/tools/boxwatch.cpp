@@ -1,7 +1,8 @@
 // Test helper: waits for a top-level window with the given title, writes the texts of its
 // static controls (UTF-16LE, one per line) to a file, then presses the button with the given
-// control identifier (1 OK, 2 Cancel, 6 Yes, 7 No ...).
-//   boxwatch.exe TITLE OUTFILE BUTTON_ID [TIMEOUT_MS]
+// control identifier (1 OK, 2 Cancel, 6 Yes, 7 No ...), after HOLD_MS more when given (a user
+// who reads the box first; the tour takes its screenshot meanwhile).
+//   boxwatch.exe TITLE OUTFILE BUTTON_ID [TIMEOUT_MS [HOLD_MS]]
 #include <windows.h>
 
 #include <cstdio>
@@ -50,7 +51,7 @@ BOOL CALLBACK collect_statics(HWND hwnd, LPARAM lp) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) {
-        std::fwprintf(stderr, L"usage: boxwatch TITLE OUTFILE BUTTON_ID [TIMEOUT_MS]\n");
+        std::fwprintf(stderr, L"usage: boxwatch TITLE OUTFILE BUTTON_ID [TIMEOUT_MS [HOLD_MS]]\n");
         return 2;
     }
     const int button = _wtoi(argv[3]);
@@ -64,6 +65,7 @@ int wmain(int argc, wchar_t** argv) {
         Sleep(50);
     }
     Sleep(200);  // let the box finish its layout
+    if (argc > 5) Sleep(static_cast<DWORD>(_wtoi(argv[5])));
     std::wstring texts;
     EnumChildWindows(s.found, collect_statics, reinterpret_cast<LPARAM>(&texts));
     LONG style = GetWindowLongW(s.found, GWL_EXSTYLE);

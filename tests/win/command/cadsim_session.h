@@ -19,10 +19,12 @@ inline std::string u8(std::u16string_view s) { return u16_to_utf8(s); }
 inline std::u16string u16(const std::string& s) { return utf8_to_u16(s); }
 
 // What arrived at cadsim, one entry per input: the text of a data-copy record as cadsim
-// logs it (control characters as \xNN), "<Enter>" for an Enter key.
+// logs it (control characters as \xNN), "<Enter>" for an Enter key. The scripted user's own
+// answers, which cadsim logs too, did not come from the library and are left out.
 inline std::vector<std::string> arrived(cadsim_client::Cadsim& cad) {
     std::vector<std::string> out;
     for (const cadsim_client::LogLine& l : cad.log()) {
+        if (l.kind == "answer") continue;
         if (l.kind == "text") out.push_back(l.text);
         else if (l.kind == "key") out.push_back("<Enter>");
         else out.push_back(l.kind + ":" + l.text);

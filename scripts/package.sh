@@ -16,7 +16,9 @@ mkdir -p "$stage" "$debug"
 # Text for Windows: CRLF line ends; scripts and samples in the Japanese ANSI code page, which
 # the script host reads (UTF-8 would garble Japanese prompt patterns).
 windows_text() {  # windows_text SOURCE TARGET
-  if [[ "$1" == *.vbs || "$1" == *.js || "$1" == *.txt || "$1" == *.cmd ]]; then
+  # A file that is no UTF-8 is in the ANSI code page already.
+  if [[ "$1" == *.vbs || "$1" == *.js || "$1" == *.txt || "$1" == *.cmd ]] &&
+     iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1; then
     iconv -f UTF-8 -t CP932 "$1" | sed 's/\r*$/\r/' >"$2"
   else
     sed 's/\r*$/\r/' "$1" >"$2"

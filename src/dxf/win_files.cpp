@@ -1,5 +1,7 @@
 #include "dxf/win_files.h"
 
+#include "platform/file_handle_win.h"
+
 #include <windows.h>
 
 #include <climits>
@@ -15,24 +17,7 @@ const wchar_t* wide(const std::u16string& s) { return reinterpret_cast<const wch
     platform::throw_system_file_error(GetLastError(), stage);
 }
 
-class Handle {
-public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    ~Handle() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h_; }
-    HANDLE release() {
-        HANDLE h = h_;
-        h_ = INVALID_HANDLE_VALUE;
-        return h;
-    }
-
-private:
-    HANDLE h_;
-};
+using Handle = platform::FileHandle;
 
 class WinInput : public InputFile {
 public:

@@ -5,6 +5,7 @@
 #include "operations/operation_rules.h"
 #include "platform/ansi.h"
 #include "platform/file_errors.h"
+#include "platform/file_handle_win.h"
 
 namespace tav::drawing_file_link {
 namespace {
@@ -15,12 +16,7 @@ const wchar_t* wide(const std::u16string& s) { return reinterpret_cast<const wch
     platform::throw_system_file_error(GetLastError(), stage);
 }
 
-struct Handle {
-    HANDLE h;
-    ~Handle() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-};
+using Handle = platform::FileHandle;
 
 }  // namespace
 
@@ -36,14 +32,14 @@ FileStamp stamp(const std::u16string& path) {
 }
 
 std::vector<std::u16string> read_lines(const std::u16string& path) {
-    Handle f{CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (f.h == INVALID_HANDLE_VALUE) throw_last_error(platform::FileStage::OpenToRead);
+    Handle f(CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (f.get() == INVALID_HANDLE_VALUE) throw_last_error(platform::FileStage::OpenToRead);
     std::string bytes;
     char buffer[65536];
     DWORD n = 0;
     for (;;) {
-        if (!ReadFile(f.h, buffer, sizeof buffer, &n, nullptr)) throw_last_error(platform::FileStage::Transfer);
+        if (!ReadFile(f.get(), buffer, sizeof buffer, &n, nullptr)) throw_last_error(platform::FileStage::Transfer);
         if (n == 0) break;
         bytes.append(buffer, n);
     }
@@ -51,11 +47,11 @@ std::vector<std::u16string> read_lines(const std::u16string& path) {
 }
 
 void write_text(const std::u16string& path, const std::u16string& text) {
-    Handle f{CreateFileW(wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (f.h == INVALID_HANDLE_VALUE) throw_last_error(platform::FileStage::OpenToWrite);
+    Handle f(CreateFileW(wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (f.get() == INVALID_HANDLE_VALUE) throw_last_error(platform::FileStage::OpenToWrite);
     const std::string bytes = to_ansi(text);
     DWORD n = 0;
-    if (!bytes.empty() && (!WriteFile(f.h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) ||
+    if (!bytes.empty() && (!WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) ||
                            n != bytes.size()))
         throw_last_error(platform::FileStage::Transfer);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/ansi.h"
 #include "platform/file_errors.h"
+#include "platform/file_handle_win.h"
 #include "util/file_link.h"
 
 namespace tav::file_link {
@@ -21,19 +22,7 @@ std::u16string ansi_folder(Call call) {
     return from_ansi(std::string_view(buffer, strnlen(buffer, n)));
 }
 
-class Handle {
-public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    ~Handle() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
+using Handle = platform::FileHandle;
 
 class FindHandle {
 public:

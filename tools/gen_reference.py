@@ -27,6 +27,8 @@ ERRORS_H = ROOT / "src/automation/errors.h"
 ERRORS_CPP = ROOT / "src/automation/errors.cpp"
 PENDING = ROOT / "src/automation/pending_members.txt"
 REFERENCE = ROOT / "docs/members.md"
+PAGES_EN = ROOT / "docs/members"
+PAGES_JA = ROOT / "docs/ja/members"
 
 # Rows that describe the class and the interface rather than a member.
 CLASS_ROW, INTERFACE_ROW = "Body", "_Body"
@@ -150,7 +152,7 @@ def behaviour_pages():
     """member name -> the page of docs/members/ that describes it: the page whose headings name it,
     else the page that names it most often."""
     headings, mentions = {}, {}
-    for page in sorted((ROOT / "docs/members").glob("*.md")):
+    for page in sorted(PAGES_EN.glob("*.md")):
         text = page.read_text(encoding="utf-8")
         for line in text.splitlines():
             if line.startswith("#"):
@@ -162,6 +164,31 @@ def behaviour_pages():
     pages = {name: max(counts, key=lambda p: (counts[p], p)) for name, counts in mentions.items()}
     pages.update(headings)
     return pages
+
+
+def page_problems(names):
+    """The Japanese behaviour pages against the English ones: one page for each, the same headings
+    in the same order (by level), and every member the English page names named in the Japanese one."""
+    problems = []
+    member = re.compile(r"\b(%s)\b" % "|".join(sorted(names, key=len, reverse=True)))
+    for en in sorted(PAGES_EN.glob("*.md")):
+        ja = PAGES_JA / en.name
+        if not ja.exists():
+            problems.append("%s: no Japanese page %s" % (en.name, ja.relative_to(ROOT)))
+            continue
+        en_text, ja_text = en.read_text(encoding="utf-8"), ja.read_text(encoding="utf-8")
+
+        def levels(text):
+            return [len(line) - len(line.lstrip("#")) for line in text.splitlines()
+                    if line.startswith("#") and not line.startswith("#!")]
+        if levels(en_text) != levels(ja_text):
+            problems.append("%s: the Japanese page's headings differ from the English page's" % en.name)
+        missing = sorted(set(member.findall(en_text)) - set(member.findall(ja_text)))
+        if missing:
+            problems.append("%s: members named in English only: %s" % (en.name, ", ".join(missing)))
+    problems += ["%s: Japanese page without an English one" % ja.name
+                 for ja in sorted(PAGES_JA.glob("*.md")) if not (PAGES_EN / ja.name).exists()]
+    return problems
 
 
 def reference(rows, members, errors):
@@ -179,11 +206,11 @@ def reference(rows, members, errors):
            "編集しないでください。 / Generated from `docs/reference/members.tsv` by "
            "`tools/gen_reference.py`; do not edit.", "",
            "`Tavolin.Body` のすべてのメンバーをインターフェースの順に示します。角かっこ [ ] の引数は省略でき、"
-           "= の後が既定値です。`ByRef` の引数に結果が返ります。各機能の詳しい動作は `docs/members/` を参照してください。",
+           "= の後が既定値です。`ByRef` の引数に結果が返ります。各機能の詳しい動作は `docs/ja/members/` を参照してください。",
            "",
            "Every member of `Tavolin.Body`, in the order of the interface. Parameters in brackets are "
            "optional, with their default after =; `ByRef` parameters receive results. The behaviour "
-           "of each family in detail: `docs/members/` (English).", "",
+           "of each family in detail: `docs/members/` (English), `docs/ja/members/` (Japanese).", "",
            "## エラーコード / Error codes", "",
            "スクリプトが受け取る番号は vbObjectError + コード（&H80040000 + コード）です。 / "
            "The number a script sees is vbObjectError + code (&H80040000 + code).", "",
@@ -220,7 +247,8 @@ def reference(rows, members, errors):
             if signature:
                 out += ["引数 / Parameters: `%s(%s)`" % (name, signature), ""]
             if name in pages:
-                out += ["詳しい動作 / Behaviour: [members/%s](members/%s)" % (pages[name], pages[name]), ""]
+                out += ["詳しい動作: [ja/members/%s](ja/members/%s) / Behaviour: [members/%s](members/%s)"
+                        % (pages[name], pages[name], pages[name], pages[name]), ""]
             if name in comments and ms[0].kind == "method":
                 out += ["既定値 / Defaults: %s" % comments[name], ""]
             if row.errors:
@@ -277,6 +305,7 @@ def main():
     for row in rows.values():
         problems += ["%s: error code %d is not in the error table" % (row.name, c)
                      for c, _ in row.errors if c not in errors]
+    problems += page_problems(names)
     pending = read_pending()
     for n in names:
         if n not in rows:

@@ -44,7 +44,14 @@ run_ctest() {
   ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" </dev/null >"$log" 2>&1
   local rc=$?
   tail -4 "$log"
-  [ $rc -ne 0 ] && { grep -a -E 'Failed|\*\*\*' "$log" | head -20; status=1; }
+  if [ $rc -ne 0 ]; then
+    status=1
+    # What failed and why: the failed tests, each failed expectation with its values, and
+    # the last lines before a test that ended without a verdict (a crash or a time-out).
+    grep -a -E '\*\*\*|^\[  FAILED  \]' "$log" | sort -u | head -40
+    grep -a -A10 -E ': Failure$' "$log" | head -120
+    grep -a -B15 -E '\*\*\*(Exception|Timeout)|Exit code' "$log" | head -60
+  fi
   count_ctest "$log"
 }
 run_ctest native "$(nproc)"

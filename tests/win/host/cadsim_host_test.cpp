@@ -126,7 +126,8 @@ TEST_F(CadsimForegroundTest, ConnectWithoutActivationLeavesTheForegroundAlone) {
     PlainWindow other;
     ASSERT_TRUE(testing::bring_to_front(other.hwnd));
     ASSERT_TRUE(body.Connect(false));
-    EXPECT_EQ(GetForegroundWindow(), other.hwnd);
+    EXPECT_EQ(GetForegroundWindow(), other.hwnd) << testing::describe(GetForegroundWindow()) << " / cadsim process "
+                                                 << cad->process_id();
 
     const DWORD lock_before = testing::lock_timeout();
     ASSERT_TRUE(body.Connect(true));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -64,6 +65,19 @@ inline bool bring_to_front(HWND w) {
         settle();
     }
     return GetForegroundWindow() == w;
+}
+
+// The class and title of a window, for failure messages.
+inline std::string describe(HWND w) {
+    char cls[128] = {}, title[128] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, title, sizeof title);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char out[400];
+    snprintf(out, sizeof out, "%p class \"%s\" title \"%s\" process %lu", static_cast<void*>(w), cls, title,
+             static_cast<unsigned long>(pid));
+    return out;
 }
 
 // Waits (really) until a condition holds, for state that another thread changes.

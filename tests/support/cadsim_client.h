@@ -200,7 +200,16 @@ class Cadsim {
           w_.command = FindWindowExW(w_.text, nullptr, L"CadsimCommandLine", nullptr);
           w_.history = FindWindowExW(w_.text, nullptr, L"CadsimHistory", nullptr);
         }
-        if (w_.main && w_.text && w_.command && w_.history) return true;
+        if (w_.main && w_.text && w_.command && w_.history) {
+          // Ready once it has taken what the window system sent it while it showed its windows
+          // (an activation among them): a test that then puts another window in front keeps it there.
+          const DWORD used = GetTickCount() - start;
+          WaitForInputIdle(pi_.hProcess, used < timeout_ms ? timeout_ms - used : 0);
+          DWORD_PTR ignored = 0;
+          for (HWND h : {w_.main, w_.text})
+            SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+          return true;
+        }
       }
       detail::pump();
       Sleep(20);

@@ -59,9 +59,19 @@ struct HostPlatform : VirtualPlatform {
 };
 
 // Brings a window of any thread to the front, as the user would by clicking it.
+// It counts as in front once it stays there while every other window takes its pending
+// messages three times: a window that another process has just shown can still take the
+// foreground back when that process reads its window-system events.
 inline bool bring_to_front(HWND w) {
-    for (int i = 0; i < 50 && GetForegroundWindow() != w; ++i) {
-        SetForegroundWindow(w);
+    int calm = 0;
+    for (int i = 0; i < 100 && calm < 3; ++i) {
+        if (GetForegroundWindow() != w) {
+            calm = 0;
+            SetForegroundWindow(w);
+        } else {
+            ++calm;
+            Sleep(20);
+        }
         settle();
     }
     return GetForegroundWindow() == w;

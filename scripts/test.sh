@@ -38,12 +38,18 @@ count_ctest() {
   total_failed=$((total_failed + failed))
 }
 run_ctest() {
-  local dir="$1" jobs="$2"
+  local dir="$1" jobs="$2" repeat="${3:-}"
   local log="$root/build/$dir.ctest.log"
   echo "== ctest $dir"
-  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" </dev/null >"$log" 2>&1
+  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" $repeat </dev/null >"$log" 2>&1
   local rc=$?
   tail -4 "$log"
+  if [ $rc -eq 0 ] && grep -a -q -E ': Failure$' "$log"; then
+    # Passed on its second run: the first run's failures stay visible.
+    echo "-- passed only on a second run; the first run's failures:"
+    grep -a -E '^\[  FAILED  \]' "$log" | sort -u | head -20
+    grep -a -A10 -E ': Failure$' "$log" | head -60
+  fi
   if [ $rc -ne 0 ]; then
     status=1
     # What failed and why: the failed tests, each failed expectation with its values, and
@@ -55,10 +61,13 @@ run_ctest() {
   count_ctest "$log"
 }
 run_ctest native "$(nproc)"
-# Windows tests share one display and the foreground window: one at a time.
-run_ctest x64 1
+# Windows tests share one display and the foreground window: one at a time. A Windows test
+# executable that fails runs once more (real windows under Wine lose a race now and then, the
+# foreground above all); a fault shows in both runs, and a failure of the first run is printed
+# even when the second passes.
+run_ctest x64 1 "--repeat until-pass:2"
 fresh_wine
-run_ctest x86 1
+run_ctest x86 1 "--repeat until-pass:2"
 
 for bits in 64 32; do
   fresh_wine

@@ -790,11 +790,13 @@ void App::refresh() {
       InvalidateRect(main, &rc, TRUE);
     }
   }
-  std::wstring title = widen("cadsim - [" + engine->model().get("DWGNAME") + "]");
+  const std::wstring name = widen(engine->model().get("DWGNAME"));
   wchar_t current[512] = {};
-  if (main && GetWindowTextW(main, current, 512) >= 0 && title != current) {
-    SetWindowTextW(main, title.c_str());
-    if (view) SetWindowTextW(view, widen(engine->model().get("DWGNAME")).c_str());
+  if (main && view && GetWindowTextW(view, current, 512) >= 0 && name != current) {
+    // The frame keeps its own text apart and shows " - [drawing]" behind it while the drawing is
+    // maximised: the frame's text is only "cadsim".
+    SetWindowTextW(main, L"cadsim");
+    SetWindowTextW(view, name.c_str());
   }
 }
 

@@ -191,6 +191,27 @@ TEST_P(CadsimWindows, CommandTextAndEnterReachTheCommandLine) {
   EXPECT_EQ(log[3].text, "\\x03");
 }
 
+TEST_P(CadsimWindows, MainCaptionNamesTheDrawingOnceAfterASave) {
+  const ClassCase& c = GetParam();
+  EXPECT_EQ(caption(probe.main), "cadsim - [Drawing1.dwg]");
+  ASSERT_TRUE(cad.setup("setvar FILEDIA 0"));
+  char dir[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, dir);
+  const std::string name = std::string("caption") + c.version_class + ".dwg";
+  const std::string path = std::string(dir) + name;
+  DeleteFileA(path.c_str());
+  EXPECT_EQ(post_text(probe.main, "_SAVE " + path, c.unicode), TRUE);
+  press_enter(probe.command);
+  EXPECT_TRUE(wait_prompt(probe.command, c.idle)) << contents(probe.command);
+  DWORD start = GetTickCount();
+  while (caption(probe.main) != "cadsim - [" + name + "]" && GetTickCount() - start < 3000) {
+    cadsim_client::detail::pump();
+    Sleep(20);
+  }
+  EXPECT_EQ(caption(probe.main), "cadsim - [" + name + "]");
+  DeleteFileA(path.c_str());
+}
+
 TEST_P(CadsimWindows, OtherCopyDataIsRefused) {
   COPYDATASTRUCT cds{2, 4, const_cast<char*>("ID ")};
   EXPECT_EQ(SendMessageA(probe.main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 0);

@@ -40,6 +40,107 @@ PairScanner::Mask PairScanner::cr_mask(const char* p) {
 #endif
 }
 
+void PairScanner::block_masks(const char* p, Mask& cr, Mask& zero, Mask& blank, Mask& lf) {
+#ifdef TAV_DXF_SCAN_SSE2
+    const __m128i c_cr = _mm_set1_epi8('\r'), c_zero = _mm_set1_epi8('0'), c_blank = _mm_set1_epi8(' '),
+                  c_lf = _mm_set1_epi8('\n');
+    cr = zero = blank = lf = 0;
+    for (int k = 0; k < static_cast<int>(kBlock / 16); ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        auto bits = [&](__m128i c) {
+            return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, c)))) << (16 * k);
+        };
+        cr |= bits(c_cr);
+        zero |= bits(c_zero);
+        blank |= bits(c_blank);
+        lf |= bits(c_lf);
+    }
+#else
+    auto eq = [p](uint64_t pattern) {
+        Mask m = 0;
+        for (int k = 0; k < static_cast<int>(kBlock / 8); ++k) {
+            uint64_t w;
+            std::memcpy(&w, p + 8 * k, 8);
+            w = to_little(w) ^ pattern;
+            const uint64_t nonzero = ((w & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | w;
+            const uint64_t hit = ~nonzero & 0x8080808080808080ull;
+            m |= static_cast<Mask>(((hit >> 7) * 0x0102040810204080ull) >> 56) << (8 * k);
+        }
+        return m;
+    };
+    cr = eq(0x0D0D0D0D0D0D0D0Dull);
+    zero = eq(0x3030303030303030ull);
+    blank = eq(0x2020202020202020ull);
+    lf = eq(0x0A0A0A0A0A0A0A0Aull);
+#endif
+}
+
+void PairScanner::resume_after(size_t cr, const Mask* block_crs) {
+    pos_ = cr + 1 + (buf_[cr + 1] == '\n' ? 1 : 0);
+    const size_t base = cr & ~(kBlock - 1);
+    bits_ = (block_crs ? *block_crs : cr_mask(buf_.get() + base)) & ~up_to(cr - base);
+    base_ = base;
+    next_block_ = base + kBlock;
+}
+
+bool PairScanner::seek_zero_blocks() {
+    if (skip_lf_) return false;
+    const char* const buf = buf_.get();
+    const size_t end = end_;
+    const size_t start = pos_;  // the start of a code line
+    // Blocks lie on multiples of kBlock from the buffer's start; the first is the one of start.
+    size_t block = start & ~(kBlock - 1);
+    int64_t crs = 0;            // CRs in [start, block)
+    size_t last = 0, last2 = 0;  // the last two of them
+    Mask carry = 1;             // the byte before the block's first may precede a code "0"
+    while (block + kBlock < end) {
+        Mask cr, zero, blank, lf;
+        block_masks(buf + block, cr, zero, blank, lf);
+        const Mask live = start > block ? static_cast<Mask>(~below(start - block)) : static_cast<Mask>(~Mask{0});
+        const Mask crs_here = cr & live;
+        // A code "0" has a blank or a line end before it (or starts the scan) and a blank or a CR after it.
+        const Mask before_ok = static_cast<Mask>(((blank | cr | lf) << 1) | carry);
+        const char after = buf[block + kBlock];
+        const Mask after_ok = static_cast<Mask>(((blank | cr) >> 1) |
+                                                (static_cast<Mask>(after == ' ' || after == '\r') << (kBlock - 1)));
+        for (Mask cand = zero & before_ok & after_ok & live; cand != 0; cand &= cand - 1) {
+            const size_t i = low_bit(cand);
+            const int64_t lines = crs + bit_count(crs_here & below(i));
+            if (lines & 1) continue;  // a value line
+            const size_t q = block + i;
+            size_t b = q;
+            while (b > start && buf[b - 1] == ' ') --b;
+            if (!(b == start || buf[b - 1] == '\r' || (buf[b - 1] == '\n' && b - 1 > start && buf[b - 2] == '\r')))
+                continue;
+            size_t e = q + 1;
+            while (e < end && buf[e] == ' ') ++e;
+            if (e + 1 >= end) goto stop;  // its line end is not known yet
+            if (buf[e] != '\r') continue;
+            counter_ += lines;
+            if (counter_ > INT32_MAX) throw_counter_overflow();
+            resume_after(e, (e & ~(kBlock - 1)) == block ? &cr : nullptr);
+            return found_zero();
+        }
+        if (crs_here != 0) {
+            const unsigned high = high_bit(crs_here);
+            const Mask rest = crs_here & ~(Mask{1} << high);
+            last2 = rest != 0 ? block + high_bit(rest) : last;
+            last = block + high;
+            crs += bit_count(crs_here);
+        }
+        carry = static_cast<Mask>(((blank | cr | lf) >> (kBlock - 1)) & 1);
+        block += kBlock;
+    }
+stop:
+    // The pairs passed in whole: up to the line end of their last value line.
+    if (crs >= 2) {
+        counter_ += crs & ~int64_t{1};
+        if (counter_ > INT32_MAX) throw_counter_overflow();
+        resume_after(crs & 1 ? last2 : last, nullptr);
+    }
+    return false;
+}
+
 void PairScanner::throw_counter_overflow() { throw_overflow(); }
 
 bool PairScanner::fill() {

@@ -40,7 +40,11 @@ PairScanner::Mask PairScanner::cr_mask(const char* p) {
 #endif
 }
 
-void PairScanner::block_masks(const char* p, Mask& cr, Mask& zero, Mask& blank, Mask& lf) {
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline PairScanner::BlockMasks PairScanner::block_masks(const char* p) {
+    Mask cr, zero, blank, lf;
 #ifdef TAV_DXF_SCAN_SSE2
     const __m128i c_cr = _mm_set1_epi8('\r'), c_zero = _mm_set1_epi8('0'), c_blank = _mm_set1_epi8(' '),
                   c_lf = _mm_set1_epi8('\n');
@@ -73,6 +77,7 @@ void PairScanner::block_masks(const char* p, Mask& cr, Mask& zero, Mask& blank, 
     blank = eq(0x2020202020202020ull);
     lf = eq(0x0A0A0A0A0A0A0A0Aull);
 #endif
+    return {cr, zero, blank, lf};
 }
 
 void PairScanner::resume_after(size_t cr, const Mask* block_crs) {
@@ -94,8 +99,8 @@ bool PairScanner::seek_zero_blocks() {
     size_t last = 0, last2 = 0;  // the last two of them
     Mask carry = 1;             // the byte before the block's first may precede a code "0"
     while (block + kBlock < end) {
-        Mask cr, zero, blank, lf;
-        block_masks(buf + block, cr, zero, blank, lf);
+        const BlockMasks m = block_masks(buf + block);
+        const Mask cr = m.cr, zero = m.zero, blank = m.blank, lf = m.lf;
         const Mask live = start > block ? static_cast<Mask>(~below(start - block)) : static_cast<Mask>(~Mask{0});
         const Mask crs_here = cr & live;
         // A code "0" has a blank or a line end before it (or starts the scan) and a blank or a CR after it.

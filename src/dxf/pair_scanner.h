@@ -135,7 +135,10 @@ private:
     static constexpr size_t kBlock = 8 * sizeof(Mask);
     static Mask cr_mask(const char* p);
     // The CRs, '0's, blanks and LFs of a block, each as a bit mask.
-    static void block_masks(const char* p, Mask& cr, Mask& zero, Mask& blank, Mask& lf);
+    struct BlockMasks {
+        Mask cr, zero, blank, lf;
+    };
+    static BlockMasks block_masks(const char* p);
     static unsigned bit_count(Mask x) {
         uint64_t v = x;
         v = v - ((v >> 1) & 0x5555555555555555ull);

@@ -43,23 +43,31 @@ PairScanner::Mask PairScanner::cr_mask(const char* p) {
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((always_inline))
 #endif
-inline PairScanner::BlockMasks PairScanner::block_masks(const char* p) {
-    Mask cr, zero, blank, lf;
+inline PairScanner::BlockMasks PairScanner::block_masks(const char* p, Mask& carry, bool at_start) {
 #ifdef TAV_DXF_SCAN_SSE2
+    // The bytes before and after each byte come from loads one byte off (the buffer's padding
+    // keeps the load after the block inside it; a block at the start has a line end before it).
+    (void)carry;
     const __m128i c_cr = _mm_set1_epi8('\r'), c_zero = _mm_set1_epi8('0'), c_blank = _mm_set1_epi8(' '),
                   c_lf = _mm_set1_epi8('\n');
-    cr = zero = blank = lf = 0;
+    Mask cr = 0, candidates = 0;
     for (int k = 0; k < static_cast<int>(kBlock / 16); ++k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        auto bits = [&](__m128i c) {
-            return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, c)))) << (16 * k);
-        };
-        cr |= bits(c_cr);
-        zero |= bits(c_zero);
-        blank |= bits(c_blank);
-        lf |= bits(c_lf);
+        const char* q = p + 16 * k;
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i before = k == 0 && at_start
+                                   ? _mm_or_si128(_mm_slli_si128(x, 1), _mm_cvtsi32_si128('\r'))
+                                   : _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
+        const __m128i before_ok = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, c_blank), _mm_cmpeq_epi8(before, c_cr)),
+                                               _mm_cmpeq_epi8(before, c_lf));
+        const __m128i after_ok = _mm_or_si128(_mm_cmpeq_epi8(after, c_blank), _mm_cmpeq_epi8(after, c_cr));
+        const __m128i cand = _mm_and_si128(_mm_cmpeq_epi8(x, c_zero), _mm_and_si128(before_ok, after_ok));
+        cr |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, c_cr)))) << (16 * k);
+        candidates |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(cand))) << (16 * k);
     }
+    return {cr, candidates};
 #else
+    (void)at_start;
     auto eq = [p](uint64_t pattern) {
         Mask m = 0;
         for (int k = 0; k < static_cast<int>(kBlock / 8); ++k) {
@@ -72,12 +80,15 @@ inline PairScanner::BlockMasks PairScanner::block_masks(const char* p) {
         }
         return m;
     };
-    cr = eq(0x0D0D0D0D0D0D0D0Dull);
-    zero = eq(0x3030303030303030ull);
-    blank = eq(0x2020202020202020ull);
-    lf = eq(0x0A0A0A0A0A0A0A0Aull);
+    const Mask cr = eq(0x0D0D0D0D0D0D0D0Dull), zero = eq(0x3030303030303030ull), blank = eq(0x2020202020202020ull),
+               lf = eq(0x0A0A0A0A0A0A0A0Aull);
+    const Mask before_ok = static_cast<Mask>(((blank | cr | lf) << 1) | carry);
+    const char next = p[kBlock];
+    const Mask after_ok =
+        static_cast<Mask>(((blank | cr) >> 1) | (static_cast<Mask>(next == ' ' || next == '\r') << (kBlock - 1)));
+    carry = static_cast<Mask>(((blank | cr | lf) >> (kBlock - 1)) & 1);
+    return {cr, static_cast<Mask>(zero & before_ok & after_ok)};
 #endif
-    return {cr, zero, blank, lf};
 }
 
 void PairScanner::resume_after(size_t cr, const Mask* block_crs) {
@@ -95,20 +106,14 @@ bool PairScanner::seek_zero_blocks() {
     const size_t start = pos_;  // the start of a code line
     // Blocks lie on multiples of kBlock from the buffer's start; the first is the one of start.
     size_t block = start & ~(kBlock - 1);
-    int64_t crs = 0;            // CRs in [start, block)
-    size_t last = 0, last2 = 0;  // the last two of them
-    Mask carry = 1;             // the byte before the block's first may precede a code "0"
+    int64_t crs = 0;     // CRs in [start, block)
+    Mask carry = 1;      // the byte before the first block may precede a code "0"
     while (block + kBlock < end) {
-        const BlockMasks m = block_masks(buf + block);
-        const Mask cr = m.cr, zero = m.zero, blank = m.blank, lf = m.lf;
+        const BlockMasks m = block_masks(buf + block, carry, block == 0);
+        const Mask cr = m.cr;
         const Mask live = start > block ? static_cast<Mask>(~below(start - block)) : static_cast<Mask>(~Mask{0});
         const Mask crs_here = cr & live;
-        // A code "0" has a blank or a line end before it (or starts the scan) and a blank or a CR after it.
-        const Mask before_ok = static_cast<Mask>(((blank | cr | lf) << 1) | carry);
-        const char after = buf[block + kBlock];
-        const Mask after_ok = static_cast<Mask>(((blank | cr) >> 1) |
-                                                (static_cast<Mask>(after == ' ' || after == '\r') << (kBlock - 1)));
-        for (Mask cand = zero & before_ok & after_ok & live; cand != 0; cand &= cand - 1) {
+        for (Mask cand = m.candidates & live; cand != 0; cand &= cand - 1) {
             const size_t i = low_bit(cand);
             const int64_t lines = crs + bit_count(crs_here & below(i));
             if (lines & 1) continue;  // a value line
@@ -126,14 +131,7 @@ bool PairScanner::seek_zero_blocks() {
             resume_after(e, (e & ~(kBlock - 1)) == block ? &cr : nullptr);
             return found_zero();
         }
-        if (crs_here != 0) {
-            const unsigned high = high_bit(crs_here);
-            const Mask rest = crs_here & ~(Mask{1} << high);
-            last2 = rest != 0 ? block + high_bit(rest) : last;
-            last = block + high;
-            crs += bit_count(crs_here);
-        }
-        carry = static_cast<Mask>(((blank | cr | lf) >> (kBlock - 1)) & 1);
+        crs += bit_count(crs_here);
         block += kBlock;
     }
 stop:
@@ -141,7 +139,14 @@ stop:
     if (crs >= 2) {
         counter_ += crs & ~int64_t{1};
         if (counter_ > INT32_MAX) throw_counter_overflow();
-        resume_after(crs & 1 ? last2 : last, nullptr);
+        // The CR of the last whole pair: the last CR before the block, or the one before it.
+        size_t cr = block;
+        for (int64_t skip = crs & 1;; --skip) {
+            do --cr;
+            while (buf[cr] != '\r');
+            if (skip == 0) break;
+        }
+        resume_after(cr, nullptr);
     }
     return false;
 }

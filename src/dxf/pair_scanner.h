@@ -135,10 +135,13 @@ private:
     static constexpr size_t kBlock = 8 * sizeof(Mask);
     static Mask cr_mask(const char* p);
     // The CRs, '0's, blanks and LFs of a block, each as a bit mask.
+    // The CRs of a block, and its '0's with a blank or a line end before them and a blank or
+    // a CR after them (the candidates for a code "0"). carry: the byte before the block may
+    // precede such a '0' (kept up to date from block to block); at_start: the block starts the buffer.
     struct BlockMasks {
-        Mask cr, zero, blank, lf;
+        Mask cr, candidates;
     };
-    static BlockMasks block_masks(const char* p);
+    static BlockMasks block_masks(const char* p, Mask& carry, bool at_start);
     static unsigned bit_count(Mask x) {
         uint64_t v = x;
         v = v - ((v >> 1) & 0x5555555555555555ull);

@@ -109,7 +109,7 @@ bool PairScanner::seek_zero_blocks() {
     int64_t crs = 0;     // CRs in [start, block)
     Mask carry = 1;      // the byte before the first block may precede a code "0"
     while (block + kBlock < end) {
-        const BlockMasks m = block_masks(buf + block, carry, block == 0);
+        const BlockMasks m = block == found_block_ ? found_masks_ : block_masks(buf + block, carry, block == 0);
         const Mask cr = m.cr;
         const Mask live = start > block ? static_cast<Mask>(~below(start - block)) : static_cast<Mask>(~Mask{0});
         const Mask crs_here = cr & live;
@@ -129,6 +129,8 @@ bool PairScanner::seek_zero_blocks() {
             counter_ += lines;
             if (counter_ > INT32_MAX) throw_counter_overflow();
             resume_after(e, (e & ~(kBlock - 1)) == block ? &cr : nullptr);
+            found_block_ = block;
+            found_masks_ = m;
             return found_zero();
         }
         crs += bit_count(crs_here);
@@ -155,6 +157,7 @@ void PairScanner::throw_counter_overflow() { throw_overflow(); }
 
 bool PairScanner::fill() {
     if (input_done_) return false;
+    found_block_ = kNoBlock;
     if (pos_ > 0) {
         std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
         end_ -= pos_;
@@ -212,6 +215,7 @@ std::string_view PairScanner::read_line_slow(Need need) {
         else if (need == Need::Code) keep_code(buf_.get() + from, to - from);
     };
     keep(pos_, end_);
+    found_block_ = kNoBlock;
     for (;;) {
         pos_ = end_ = 0;
         bits_ = 0;

@@ -330,6 +330,11 @@ private:
     bool overlong_ = false;
     uint64_t key_ = 0;
     int64_t counter_ = 0;
+    // The masks of the block where seek_zero_blocks() last found a "0", for the next call;
+    // forgotten whenever the buffer's bytes change.
+    static constexpr size_t kNoBlock = ~size_t{0};
+    size_t found_block_ = kNoBlock;
+    BlockMasks found_masks_{};
     std::string long_;        // a line longer than the buffer
     size_t code_blanks_ = 0;  // blanks after the code text so far, in a long code line
 };

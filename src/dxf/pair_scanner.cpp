@@ -48,8 +48,7 @@ inline PairScanner::BlockMasks PairScanner::block_masks(const char* p, Mask& car
     // The bytes before and after each byte come from loads one byte off (the buffer's padding
     // keeps the load after the block inside it; a block at the start has a line end before it).
     (void)carry;
-    const __m128i c_cr = _mm_set1_epi8('\r'), c_zero = _mm_set1_epi8('0'), c_blank = _mm_set1_epi8(' '),
-                  c_lf = _mm_set1_epi8('\n');
+    const __m128i c_cr = _mm_set1_epi8('\r'), c_zero = _mm_set1_epi8('0'), c_blank = _mm_set1_epi8(' ');
     Mask cr = 0, candidates = 0;
     for (int k = 0; k < static_cast<int>(kBlock / 16); ++k) {
         const char* q = p + 16 * k;
@@ -58,9 +57,9 @@ inline PairScanner::BlockMasks PairScanner::block_masks(const char* p, Mask& car
                                    ? _mm_or_si128(_mm_slli_si128(x, 1), _mm_cvtsi32_si128('\r'))
                                    : _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
         const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
-        const __m128i before_ok = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, c_blank), _mm_cmpeq_epi8(before, c_cr)),
-                                               _mm_cmpeq_epi8(before, c_lf));
-        const __m128i after_ok = _mm_or_si128(_mm_cmpeq_epi8(after, c_blank), _mm_cmpeq_epi8(after, c_cr));
+        // Bytes up to the blank: blanks, line ends, and a few others the full check turns down.
+        const __m128i before_ok = _mm_cmpeq_epi8(_mm_min_epu8(before, c_blank), before);
+        const __m128i after_ok = _mm_cmpeq_epi8(_mm_min_epu8(after, c_blank), after);
         const __m128i cand = _mm_and_si128(_mm_cmpeq_epi8(x, c_zero), _mm_and_si128(before_ok, after_ok));
         cr |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, c_cr)))) << (16 * k);
         candidates |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(cand))) << (16 * k);

@@ -75,12 +75,23 @@ bool is_zero_code(std::string_view line) { return trim_blanks(line) == "0"; }
 // Writes the text form of a cell in place of a line; a line whose text the cell still
 // holds keeps its bytes, so a value the code page cannot give back unchanged stays as it was.
 void write_replacement(const AnsiCodec& codec, LineWriter& out, std::string_view line, const Value& cell) {
-    const std::u16string text = to_text(cell);
+    std::u16string converted;
+    if (!cell.is_text()) converted = to_text(cell);
+    const std::u16string_view text = cell.is_text() ? std::u16string_view(cell.raw_text()) : converted;
     if (!detail::is_ascii(text) || !detail::is_ascii(line)) {
         if (detail::decode(codec, line) == text) {
             out.line(line);
             return;
         }
+        out.line(detail::encode(codec, text));
+        return;
+    }
+    // ASCII is the same bytes in every code page: an unchanged line is written as it is.
+    if (text.size() == line.size() && std::equal(text.begin(), text.end(), line.begin(), [](char16_t t, char b) {
+            return t == static_cast<unsigned char>(b);
+        })) {
+        out.line(line);
+        return;
     }
     out.line(detail::encode(codec, text));
 }

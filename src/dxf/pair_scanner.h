@@ -142,8 +142,13 @@ private:
         Mask cr, candidates;
     };
     static BlockMasks block_masks(const char* p, Mask& carry, bool at_start);
-    static unsigned bit_count(Mask x) {
-        uint64_t v = x;
+    static unsigned bit_count(uint32_t v) {
+        v = v - ((v >> 1) & 0x55555555u);
+        v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+        v = (v + (v >> 4)) & 0x0F0F0F0Fu;
+        return (v * 0x01010101u) >> 24;
+    }
+    static unsigned bit_count(uint64_t v) {
         v = v - ((v >> 1) & 0x5555555555555555ull);
         v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
         v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;

@@ -1,6 +1,7 @@
 // Speed and memory of the DXF operations on large drawings, each next to the time of
 // reading the same file's lines once and of a plain copy.
 //
+// The baseline is wc -l and a count of the lines with one memchr call a line.
 // usage: bench_dxf [DATA_DIR] [--ezdxf]
 // DATA_DIR holds big200.dxf (and big50.dxf), made by scripts/bench.sh with the fixtures' gen_dxf.py;
 // scratch files go to DATA_DIR/scratch. The native figures hold the Value form of the array;
@@ -128,6 +129,30 @@ size_t count_lines(const std::string& path) {
     return lines;
 }
 
+// The reads of the line count alone.
+size_t read_only(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    std::vector<char> buf(1 << 20);
+    size_t n, total = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) total += n;
+    std::fclose(f);
+    return total;
+}
+
+// A copy whose data is on the disk when it returns (fsync of the copy alone).
+void flushed_copy(const std::string& from, const std::string& to) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    std::vector<char> buf(1 << 20);
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0)
+        if (::write(out, buf.data(), n) != static_cast<ssize_t>(n)) break;
+    ::fsync(out);
+    ::close(out);
+    std::fclose(in);
+}
+
 void plain_copy(const std::string& from, const std::string& to) {
     FILE* in = std::fopen(from.c_str(), "rb");
     FILE* out = std::fopen(to.c_str(), "wb");
@@ -189,15 +214,23 @@ int main(int argc, char** argv) {
     // 1. Extraction on the 200 MB drawing.
     std::printf("\n%s (%.0f MiB)\n", big200.c_str(), file_mib(big200));
     read_lines(files, big200);  // into the page cache
-    const Measure count200 = measure(runs, [&] { count_lines(big200); });
-    row("memchr line count (as wc -l, the baseline)", count200, nullptr, "");
-    const Measure lines200 = measure(runs, [&] { read_lines(files, big200); });
+    // The counts are kept: a count nobody uses is no count for the compiler.
+    size_t counted = 0;
+    const Measure wc200 = measure(runs, [&] { std::system(("wc -l " + big200 + " >/dev/null").c_str()); });
+    row("wc -l (a process of its own)", wc200, nullptr, "");
+    const Measure read200 = measure(runs, [&] { counted += read_only(big200); });
+    row("the reads alone (1 MiB each)", read200, &wc200, "wc -l");
+    const Measure count200 = measure(runs, [&] { counted += count_lines(big200); });
+    row("memchr line count (one call a line)", count200, &wc200, "wc -l");
+    const Measure lines200 = measure(runs, [&] { counted += read_lines(files, big200); });
     row("the library's own line read", lines200, &count200, "line count");
+    std::printf("  %-44s %8.2f x wc -l\n", "(the same)", lines200.seconds / wc200.seconds);
     const Measure nothing = measure(runs, [&] {
         RefArg count, array;
         dxf_extract(ctx, count, array, u"ENTITIES", u"", u"NO SUCH OBJECT", u"8", u16(big200));
     });
     row("DxfExtract ENTITIES matching nothing", nothing, &count200, "line count");
+    std::printf("  %-44s %8.2f x wc -l\n", "(the same)", nothing.seconds / wc200.seconds);
     int32_t rows = 0;
     // The extract array goes to the script: freeing it is not part of the extraction.
     Value keep;
@@ -211,6 +244,7 @@ int main(int argc, char** argv) {
     char label[96];
     std::snprintf(label, sizeof label, "DxfExtract LINE 8|10|20|11|21 (%d rows)", rows);
     row(label, lines_ex, &lines200, "line read");
+    counted += static_cast<size_t>(rows);
     // The same as the COM layer takes it: compact rows, no Value of the array.
     DxfContext compact = ctx;
     compact.compact_output = true;
@@ -329,9 +363,11 @@ int main(int argc, char** argv) {
         ValueArray& a = extracted.mutable_array();
         a.items[a.offset(2, r)] = Value::text(u"12345.5");
     }
+    const Measure copy_flushed = measure(runs, [&] { flushed_copy(big200, copy_path); }, [] { ::sync(); });
+    row("copy flushed to the disk (fsync of the copy)", copy_flushed, nullptr, "");
     const Measure update = measure(runs, [&] { dxf_update(ctx, extracted, u16(target)); }, [] { ::sync(); });
     std::snprintf(label, sizeof label, "DxfUpdate, %d rows, %d changed cells", total, changed);
-    row(label, update, &copy, "plain copy");
+    row(label, update, &copy_flushed, "flushed copy");
     const Measure update_on_disk = measure(runs, [&] {
         dxf_update(ctx, extracted, u16(target));
         ::sync();
@@ -340,6 +376,7 @@ int main(int argc, char** argv) {
     std::printf("  (the update writes the work file and the complete copy that replaces the file,\n"
                 "   twice the file, and has the copy on the disk before the rename)\n");
     extracted = Value();
+    if (counted == 0) std::printf("(no lines counted)\n");
     std::remove(copy_path.c_str());
     std::remove((scratch + "/Tavolin.tmp").c_str());
     std::remove(target.c_str());

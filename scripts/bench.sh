@@ -57,7 +57,7 @@ wc_seconds() {
 }
 
 echo
-echo "DXF through the DLL, called late-bound as a script calls it ($(du -m "$drawing" | cut -f1) MiB drawing)"
+echo "DXF through the DLL, called late-bound as a script calls it ($(du -mL "$drawing" | cut -f1) MiB drawing)"
 echo "  ratio: against wc -l on the same file (extractions) or a copy flushed to the disk (update);"
 echo "  peak: resident MiB above the start during the call; held: resident MiB while the array is kept"
 printf "  %-4s %-52s %9s %9s %9s %9s\n" bits what seconds ratio "peak MiB" "held MiB"

@@ -56,6 +56,7 @@ inline std::string scanner_fuzz_one(const uint8_t* data, size_t size) {
     detail::PairScanner scanner(*in, limit, buffer);
     size_t next = 0;
     int32_t pairs = 0;
+    int64_t counted = 0;  // lines passed as pairs: what the counter must say
     try {
         for (unsigned k = 0;; ++k) {
             const bool at_end = scanner.at_end();
@@ -85,10 +86,13 @@ inline std::string scanner_fuzz_one(const uint8_t* data, size_t size) {
                     continue;
                 }
                 if (!scanner.zero() || scanner.code() != "0") return "seek_zero stopped on another code";
+                counted += static_cast<int64_t>(want - next);
                 next = want + 1;
                 if (next == lines.size()) break;  // a "0" without its value line: nothing more to read
                 if (scanner.read_value(true) != lines[next]) return "value after seek_zero differs";
                 ++next;
+                counted += 2;
+                if (scanner.counter() != counted) return "counter after seek_zero differs at line " + std::to_string(next);
                 continue;
             }
             scanner.read_code();
@@ -114,7 +118,8 @@ inline std::string scanner_fuzz_one(const uint8_t* data, size_t size) {
             if (!needed && !value.empty()) return "a value not needed was returned";
             ++next;
             ++pairs;
-            if (step != 0 && scanner.counter() < 0) return "counter";
+            counted += 2;
+            if (scanner.counter() != counted) return "counter differs at line " + std::to_string(next);
         }
     } catch (const ScriptError& e) {
         return "unexpected error " + std::to_string(e.number());

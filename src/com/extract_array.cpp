@@ -205,6 +205,25 @@ public:
         return from_variant(v);
     }
 
+    bool text_at(int32_t i, int32_t j, std::u16string_view& text) const override {
+        LONG idx[2] = {i, j};
+        void* p = nullptr;
+        if (FAILED(SafeArrayPtrOfIndex(sa_, idx, &p))) return false;
+        BSTR s;
+        if (element_ == VT_BSTR) {
+            s = *static_cast<const BSTR*>(p);
+        } else if (element_ == VT_VARIANT) {
+            const VARIANT& v = *static_cast<const VARIANT*>(p);
+            if (v.vt == VT_BSTR) s = v.bstrVal;
+            else if (v.vt == (VT_BSTR | VT_BYREF) && v.pbstrVal) s = *v.pbstrVal;
+            else return false;
+        } else {
+            return false;
+        }
+        text = s ? std::u16string_view(reinterpret_cast<const char16_t*>(s), SysStringLen(s)) : std::u16string_view();
+        return true;
+    }
+
 private:
     SAFEARRAY* sa_;
     VARTYPE element_;

@@ -40,6 +40,9 @@ public:
     virtual ValueArray::Bound bound(int dim) const = 0;
     // Cell (i, j); the caller checks the bounds.
     virtual Value at(int32_t i, int32_t j) const = 0;
+    // The text of cell (i, j) without a copy, when it holds text as at() would give it; false
+    // otherwise (at() tells then). The view lasts as long as the cells are read.
+    virtual bool text_at(int32_t, int32_t, std::u16string_view&) const { return false; }
 };
 
 // ArrayCells over a Value that holds an array.
@@ -49,6 +52,12 @@ public:
     int dims() const override { return static_cast<int>(a_.bounds.size()); }
     ValueArray::Bound bound(int dim) const override { return a_.bounds[static_cast<size_t>(dim)]; }
     Value at(int32_t i, int32_t j) const override { return a_.items[a_.offset(i, j)]; }
+    bool text_at(int32_t i, int32_t j, std::u16string_view& text) const override {
+        const Value& v = a_.items[a_.offset(i, j)];
+        if (!v.is_text()) return false;
+        text = v.raw_text();
+        return true;
+    }
 
 private:
     const ValueArray& a_;

@@ -40,7 +40,8 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
     virtual std::unique_ptr<InputFile> open_read(const std::u16string& path) = 0;
-    // Creates the file, or empties it when it exists.
+    // Creates the file, or empties it when it exists. (An existing file may be written over
+    // from its start instead, and cut behind the data written when it is closed or abandoned.)
     virtual std::unique_ptr<OutputFile> create(const std::u16string& path) = 0;
     // Creates a new file with a name of its own in the folder of `beside`; its path goes to temp_path.
     virtual std::unique_ptr<OutputFile> create_beside(const std::u16string& beside, std::u16string& temp_path) = 0;

@@ -24,6 +24,12 @@ public:
             throw_subscript_out_of_range();
         return a_.at(i, row);
     }
+    // The cell's text without a copy, when it holds text; false otherwise (at() tells then).
+    bool text_at(int32_t i, int32_t row, std::u16string_view& text) const {
+        if (i < first_.lower || i > first_.upper() || row < second_.lower || row > second_.upper())
+            throw_subscript_out_of_range();
+        return a_.text_at(i, row, text);
+    }
     int32_t n() const { return -first_.lower; }
     int32_t rows() const { return second_.upper(); }
 
@@ -74,15 +80,28 @@ bool is_zero_code(std::string_view line) { return trim_blanks(line) == "0"; }
 
 // Writes the text form of a cell in place of a line; a line whose text the cell still
 // holds keeps its bytes, so a value the code page cannot give back unchanged stays as it was.
-void write_replacement(const AnsiCodec& codec, LineWriter& out, std::string_view line, const Value& cell) {
-    const std::u16string text = to_text(cell);
+void write_replacement(const AnsiCodec& codec, LineWriter& out, std::string_view line, std::u16string_view text) {
     if (!detail::is_ascii(text) || !detail::is_ascii(line)) {
         if (detail::decode(codec, line) == text) {
             out.line(line);
             return;
         }
+        out.line(detail::encode(codec, text));
+        return;
+    }
+    // ASCII is the same bytes in every code page: an unchanged line is written as it is.
+    if (text.size() == line.size() && std::equal(text.begin(), text.end(), line.begin(), [](char16_t t, char b) {
+            return t == static_cast<unsigned char>(b);
+        })) {
+        out.line(line);
+        return;
     }
     out.line(detail::encode(codec, text));
+}
+
+void write_replacement(const AnsiCodec& codec, LineWriter& out, std::string_view line, const Value& cell) {
+    if (cell.is_text()) return write_replacement(codec, out, line, std::u16string_view(cell.raw_text()));
+    write_replacement(codec, out, line, std::u16string_view(to_text(cell)));
 }
 
 // Lines of one object to be replaced, by line number; of several for one line the last counts.
@@ -92,23 +111,27 @@ public:
         list_.clear();
         next_ = 0;
     }
-    void add(int64_t line, Value cell) { list_.push_back({line, std::move(cell)}); }
+    void add(int64_t line, Value cell) { list_.push_back({line, std::move(cell), {}, false}); }
+    // A text cell, seen in place in the caller's array.
+    void add(int64_t line, std::u16string_view text) { list_.push_back({line, Value(), text, true}); }
     void sort() {
         std::stable_sort(list_.begin(), list_.end(), [](const Item& a, const Item& b) { return a.line < b.line; });
     }
+    struct Item {
+        int64_t line;
+        Value cell;
+        std::u16string_view text;  // the cell's text, when is_text
+        bool is_text;
+    };
     // The cell that replaces the line, if any; lines are asked for in ascending order.
-    const Value* find(int64_t line) {
+    const Item* find(int64_t line) {
         while (next_ < list_.size() && list_[next_].line < line) ++next_;
-        const Value* cell = nullptr;
-        while (next_ < list_.size() && list_[next_].line == line) cell = &list_[next_++].cell;
+        const Item* cell = nullptr;
+        while (next_ < list_.size() && list_[next_].line == line) cell = &list_[next_++];
         return cell;
     }
 
 private:
-    struct Item {
-        int64_t line;
-        Value cell;
-    };
     std::vector<Item> list_;
     size_t next_ = 0;
 };
@@ -123,7 +146,8 @@ public:
     void run() {
         const int32_t n = cells_.n();
         for (int32_t r = 1; r <= cells_.rows(); ++r) {
-            const bool deleted = is_empty_text(cells_.at(0, r));
+            std::u16string_view name;
+            const bool deleted = cells_.text_at(0, r, name) ? name.empty() : is_empty_text(cells_.at(0, r));
             const int32_t first = to_int32(cells_.at(n + 1, r));
             take_object_pair(first);
             replacements_.clear();
@@ -137,7 +161,9 @@ public:
                         out_.line(detail::encode(codec_, print_form(cells_.at(i, r))));
                     } else if (k > 0 && static_cast<int64_t>(k) - first + 1 >= 3) {
                         // Line 3 of the object onwards; lines past its end are never met.
-                        replacements_.add(k, cells_.at(i, r));
+                        std::u16string_view text;
+                        if (cells_.text_at(i, r, text)) replacements_.add(k, text);
+                        else replacements_.add(k, cells_.at(i, r));
                     }
                 }
                 replacements_.sort();
@@ -188,8 +214,10 @@ private:
     }
 
     void put(std::string_view line, int64_t number) {
-        if (const Value* cell = replacements_.find(number)) write_replacement(codec_, out_, line, *cell);
-        else out_.line(line);
+        const Replacements::Item* cell = replacements_.find(number);
+        if (!cell) out_.line(line);
+        else if (cell->is_text) write_replacement(codec_, out_, line, cell->text);
+        else write_replacement(codec_, out_, line, cell->cell);
     }
 
     // A removed polyline takes its vertices and their SEQEND with it.

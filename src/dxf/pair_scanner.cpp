@@ -40,10 +40,123 @@ PairScanner::Mask PairScanner::cr_mask(const char* p) {
 #endif
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline PairScanner::BlockMasks PairScanner::block_masks(const char* p, Mask& carry, bool at_start) {
+#ifdef TAV_DXF_SCAN_SSE2
+    // The bytes before and after each byte come from loads one byte off (the buffer's padding
+    // keeps the load after the block inside it; a block at the start has a line end before it).
+    (void)carry;
+    const __m128i c_cr = _mm_set1_epi8('\r'), c_zero = _mm_set1_epi8('0'), c_blank = _mm_set1_epi8(' ');
+    Mask cr = 0, candidates = 0;
+    for (int k = 0; k < static_cast<int>(kBlock / 16); ++k) {
+        const char* q = p + 16 * k;
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i before = k == 0 && at_start
+                                   ? _mm_or_si128(_mm_slli_si128(x, 1), _mm_cvtsi32_si128('\r'))
+                                   : _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
+        // Bytes up to the blank: blanks, line ends, and a few others the full check turns down.
+        const __m128i before_ok = _mm_cmpeq_epi8(_mm_min_epu8(before, c_blank), before);
+        const __m128i after_ok = _mm_cmpeq_epi8(_mm_min_epu8(after, c_blank), after);
+        const __m128i cand = _mm_and_si128(_mm_cmpeq_epi8(x, c_zero), _mm_and_si128(before_ok, after_ok));
+        cr |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, c_cr)))) << (16 * k);
+        candidates |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(cand))) << (16 * k);
+    }
+    return {cr, candidates};
+#else
+    (void)at_start;
+    auto eq = [p](uint64_t pattern) {
+        Mask m = 0;
+        for (int k = 0; k < static_cast<int>(kBlock / 8); ++k) {
+            uint64_t w;
+            std::memcpy(&w, p + 8 * k, 8);
+            w = to_little(w) ^ pattern;
+            const uint64_t nonzero = ((w & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | w;
+            const uint64_t hit = ~nonzero & 0x8080808080808080ull;
+            m |= static_cast<Mask>(((hit >> 7) * 0x0102040810204080ull) >> 56) << (8 * k);
+        }
+        return m;
+    };
+    const Mask cr = eq(0x0D0D0D0D0D0D0D0Dull), zero = eq(0x3030303030303030ull), blank = eq(0x2020202020202020ull),
+               lf = eq(0x0A0A0A0A0A0A0A0Aull);
+    const Mask before_ok = static_cast<Mask>(((blank | cr | lf) << 1) | carry);
+    const char next = p[kBlock];
+    const Mask after_ok =
+        static_cast<Mask>(((blank | cr) >> 1) | (static_cast<Mask>(next == ' ' || next == '\r') << (kBlock - 1)));
+    carry = static_cast<Mask>(((blank | cr | lf) >> (kBlock - 1)) & 1);
+    return {cr, static_cast<Mask>(zero & before_ok & after_ok)};
+#endif
+}
+
+void PairScanner::resume_after(size_t cr, const Mask* block_crs) {
+    pos_ = cr + 1 + (buf_[cr + 1] == '\n' ? 1 : 0);
+    const size_t base = cr & ~(kBlock - 1);
+    bits_ = (block_crs ? *block_crs : cr_mask(buf_.get() + base)) & ~up_to(cr - base);
+    base_ = base;
+    next_block_ = base + kBlock;
+}
+
+bool PairScanner::seek_zero_blocks() {
+    if (skip_lf_) return false;
+    const char* const buf = buf_.get();
+    const size_t end = end_;
+    const size_t start = pos_;  // the start of a code line
+    // Blocks lie on multiples of kBlock from the buffer's start; the first is the one of start.
+    size_t block = start & ~(kBlock - 1);
+    int64_t crs = 0;     // CRs in [start, block)
+    Mask carry = 1;      // the byte before the first block may precede a code "0"
+    while (block + kBlock < end) {
+        const BlockMasks m = block == found_block_ ? found_masks_ : block_masks(buf + block, carry, block == 0);
+        const Mask cr = m.cr;
+        const Mask live = start > block ? static_cast<Mask>(~below(start - block)) : static_cast<Mask>(~Mask{0});
+        const Mask crs_here = cr & live;
+        for (Mask cand = m.candidates & live; cand != 0; cand &= cand - 1) {
+            const size_t i = low_bit(cand);
+            const int64_t lines = crs + bit_count(crs_here & below(i));
+            if (lines & 1) continue;  // a value line
+            const size_t q = block + i;
+            size_t b = q;
+            while (b > start && buf[b - 1] == ' ') --b;
+            if (!(b == start || buf[b - 1] == '\r' || (buf[b - 1] == '\n' && b - 1 > start && buf[b - 2] == '\r')))
+                continue;
+            size_t e = q + 1;
+            while (e < end && buf[e] == ' ') ++e;
+            if (e + 1 >= end) goto stop;  // its line end is not known yet
+            if (buf[e] != '\r') continue;
+            counter_ += lines;
+            if (counter_ > INT32_MAX) throw_counter_overflow();
+            resume_after(e, (e & ~(kBlock - 1)) == block ? &cr : nullptr);
+            found_block_ = block;
+            found_masks_ = m;
+            return found_zero();
+        }
+        crs += bit_count(crs_here);
+        block += kBlock;
+    }
+stop:
+    // The pairs passed in whole: up to the line end of their last value line.
+    if (crs >= 2) {
+        counter_ += crs & ~int64_t{1};
+        if (counter_ > INT32_MAX) throw_counter_overflow();
+        // The CR of the last whole pair: the last CR before the block, or the one before it.
+        size_t cr = block;
+        for (int64_t skip = crs & 1;; --skip) {
+            do --cr;
+            while (buf[cr] != '\r');
+            if (skip == 0) break;
+        }
+        resume_after(cr, nullptr);
+    }
+    return false;
+}
+
 void PairScanner::throw_counter_overflow() { throw_overflow(); }
 
 bool PairScanner::fill() {
     if (input_done_) return false;
+    found_block_ = kNoBlock;
     if (pos_ > 0) {
         std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
         end_ -= pos_;
@@ -101,6 +214,7 @@ std::string_view PairScanner::read_line_slow(Need need) {
         else if (need == Need::Code) keep_code(buf_.get() + from, to - from);
     };
     keep(pos_, end_);
+    found_block_ = kNoBlock;
     for (;;) {
         pos_ = end_ = 0;
         bits_ = 0;

@@ -50,7 +50,7 @@ public:
     // next); false when the input ends first. The pairs passed over are counted.
     bool seek_zero() {
         for (;;) {
-            if (seek_zero_fast()) return true;
+            if (seek_zero_blocks() || seek_zero_fast()) return true;
             // A line end at the end of the buffer, or the end of the input: one pair the slow way.
             if (at_end()) return false;
             size_t b, e;
@@ -134,6 +134,36 @@ private:
 #endif
     static constexpr size_t kBlock = 8 * sizeof(Mask);
     static Mask cr_mask(const char* p);
+    // The CRs, '0's, blanks and LFs of a block, each as a bit mask.
+    // The CRs of a block, and its '0's with a blank or a line end before them and a blank or
+    // a CR after them (the candidates for a code "0"). carry: the byte before the block may
+    // precede such a '0' (kept up to date from block to block); at_start: the block starts the buffer.
+    struct BlockMasks {
+        Mask cr, candidates;
+    };
+    static BlockMasks block_masks(const char* p, Mask& carry, bool at_start);
+    static unsigned bit_count(uint32_t v) {
+        v = v - ((v >> 1) & 0x55555555u);
+        v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+        v = (v + (v >> 4)) & 0x0F0F0F0Fu;
+        return (v * 0x01010101u) >> 24;
+    }
+    static unsigned bit_count(uint64_t v) {
+        v = v - ((v >> 1) & 0x5555555555555555ull);
+        v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+        v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return static_cast<unsigned>((v * 0x0101010101010101ull) >> 56);
+    }
+    // Bits below bit i (i < kBlock), and bits up to bit i.
+    static Mask below(size_t i) { return (Mask{1} << i) - 1; }
+    static Mask up_to(size_t i) { return static_cast<Mask>((Mask{2} << i) - 1); }
+    // Whole blocks at a time up to a "0" code line: the CRs are counted, never taken one by
+    // one; only a '0' between blanks and line ends, on a code line, is looked at. False where
+    // the per-line way must take over, near the end of the buffer (the pairs passed are counted).
+    bool seek_zero_blocks();
+    // Moves past the line end at the CR at cr (whose LF, if any, is in the buffer), the
+    // CRs before it consumed.
+    void resume_after(size_t cr, const Mask* block_crs);
     static unsigned low_bit(uint32_t x) {
 #if defined(__GNUC__) || defined(__clang__)
         return static_cast<unsigned>(__builtin_ctz(x));
@@ -305,6 +335,11 @@ private:
     bool overlong_ = false;
     uint64_t key_ = 0;
     int64_t counter_ = 0;
+    // The masks of the block where seek_zero_blocks() last found a "0", for the next call;
+    // forgotten whenever the buffer's bytes change.
+    static constexpr size_t kNoBlock = ~size_t{0};
+    size_t found_block_ = kNoBlock;
+    BlockMasks found_masks_{};
     std::string long_;        // a line longer than the buffer
     size_t code_blanks_ = 0;  // blanks after the code text so far, in a long code line
 };

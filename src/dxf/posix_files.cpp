@@ -1,6 +1,7 @@
 #include "dxf/posix_files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -42,9 +43,12 @@ private:
 
 class PosixOutput : public OutputFile {
 public:
-    explicit PosixOutput(int fd) : fd_(fd) {}
+    // cut: what lies behind the data written is cut off at the end.
+    explicit PosixOutput(int fd, bool cut = false) : fd_(fd), cut_(cut) {}
     ~PosixOutput() override {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ < 0) return;
+        if (cut_) (void)::ftruncate(fd_, static_cast<off_t>(written_));
+        ::close(fd_);
     }
     void write(const char* data, size_t size) override {
         while (size > 0) {
@@ -55,11 +59,17 @@ public:
             }
             data += n;
             size -= static_cast<size_t>(n);
+            written_ += static_cast<uint64_t>(n);
         }
     }
     void close(bool durable) override {
         const int fd = fd_;
         fd_ = -1;
+        if (cut_ && ::ftruncate(fd, static_cast<off_t>(written_)) != 0) {
+            const int e = errno;
+            ::close(fd);
+            throw_errno(e, false);
+        }
         const bool synced = !durable || ::fsync(fd) == 0;
         const int e = errno;
         if (::close(fd) != 0 && synced) throw_errno(errno, false);
@@ -68,6 +78,8 @@ public:
 
 private:
     int fd_;
+    bool cut_;
+    uint64_t written_ = 0;
 };
 
 std::string folder_of(const std::string& path) {
@@ -86,9 +98,10 @@ std::unique_ptr<InputFile> PosixFileSystem::open_read(const std::u16string& path
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::create(const std::u16string& path) {
-    const int fd = ::open(u16_to_utf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Written over and cut behind the new data rather than emptied first (see WinFileSystem::create).
+    const int fd = ::open(u16_to_utf8(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw_errno(errno, false);
-    return std::make_unique<PosixOutput>(fd);
+    return std::make_unique<PosixOutput>(fd, true);
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::create_beside(const std::u16string& beside,

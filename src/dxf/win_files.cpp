@@ -35,7 +35,11 @@ private:
 
 class WinOutput : public OutputFile {
 public:
-    explicit WinOutput(HANDLE h) : h_(h) {}
+    // cut: the file had content; what lies behind the data written is cut off at the end.
+    explicit WinOutput(HANDLE h, bool cut = false) : h_(h), cut_(cut) {}
+    ~WinOutput() override {
+        if (cut_ && h_.get() != INVALID_HANDLE_VALUE) SetEndOfFile(h_.get());
+    }
     void write(const char* data, size_t size) override {
         while (size > 0) {
             const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
@@ -48,12 +52,14 @@ public:
     }
     void close(bool durable) override {
         Handle h(h_.release());
+        if (cut_ && !SetEndOfFile(h.get())) throw_last_error(platform::FileStage::Transfer);
         if (durable && !FlushFileBuffers(h.get())) throw_last_error(platform::FileStage::Transfer);
         if (!CloseHandle(h.release())) throw_last_error(platform::FileStage::Transfer);
     }
 
 private:
     Handle h_;
+    bool cut_;
 };
 
 }  // namespace
@@ -86,10 +92,14 @@ std::unique_ptr<InputFile> WinFileSystem::open_read(const std::u16string& path) 
 }
 
 std::unique_ptr<OutputFile> WinFileSystem::create(const std::u16string& path) {
-    HANDLE h = CreateFileW(wide(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    // An existing file is written over and cut behind the new data rather than emptied first:
+    // a file emptied and written again is flushed at its close by some file systems, which
+    // would put its whole content on the disk while the copy beside the drawing is flushed.
+    HANDLE h = CreateFileW(wide(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw_last_error(platform::FileStage::OpenToWrite);
-    return std::make_unique<WinOutput>(h);
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    return std::make_unique<WinOutput>(h, existed);
 }
 
 std::unique_ptr<OutputFile> WinFileSystem::create_beside(const std::u16string& beside, std::u16string& temp_path) {

@@ -420,3 +420,34 @@ TEST_F(Drawings, UpdatesReadBackByEzdxf) {
 
 }  // namespace
 }  // namespace tav::dxf::test
+
+namespace tav::dxf::test {
+namespace {
+
+// The work file on a real file system: a longer file left from before holds the new data
+// alone afterwards, closed or abandoned half-way; a file that did not exist is made.
+TEST(PosixFiles, CreateLeavesOnlyTheNewDataInAFileThatWasLonger) {
+    ::mkdir(kWork.c_str(), 0777);
+    const std::string path = kWork + "/create-over.tmp";
+    PosixFileSystem files;
+    for (const bool close : {true, false}) {
+        write_file(path, std::string(300000, 'x'));
+        {
+            auto out = files.create(utf8_to_u16(path));
+            out->write("0\r\nEOF\r\n", 8);
+            if (close) out->close(false);
+        }
+        EXPECT_EQ(read_file(path), "0\r\nEOF\r\n") << (close ? "closed" : "abandoned");
+    }
+    std::remove(path.c_str());
+    {
+        auto out = files.create(utf8_to_u16(path));
+        out->write("abc", 3);
+        out->close(true);
+    }
+    EXPECT_EQ(read_file(path), "abc");
+    std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace tav::dxf::test

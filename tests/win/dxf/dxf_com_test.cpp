@@ -300,6 +300,10 @@ TEST_F(DxfCom, UpdateRefusesItsWorkFileUnderEverySpellingAndKeepsTheFile) {
     EXPECT_EQ(call(L"DxfUpdate", {byref(&array), text(other.c_str())}, &result, error), S_OK) << std::hex << error;
     EXPECT_NE(read_all(other).find("CHANGED"), std::string::npos);
     EXPECT_EQ(read_all(work), read_all(other));
+    // A longer work file left from before holds the new content alone afterwards.
+    write_all(work, std::string(100000, 'x'));
+    EXPECT_EQ(call(L"DxfUpdate", {byref(&array), text(other.c_str())}, &result, error), S_OK) << std::hex << error;
+    EXPECT_EQ(read_all(work), read_all(other));
     VariantClear(&array);
     SetEnvironmentVariableW(L"TMP", had ? saved : nullptr);
 }

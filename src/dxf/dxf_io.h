@@ -86,7 +86,7 @@ struct DxfContext {
     std::u16string temp_folder;  // ends with the path separator
     // Extract arrays handed over in their compact form (RefArg::set_compact) rather than as a Value.
     bool compact_output = false;
-    // Bytes of the read buffer of the extractions (tests make lines longer than it).
+    // Bytes of the read buffer of the extractions and the update (tests make lines longer than it).
     size_t read_buffer = size_t{1} << 20;
 };
 

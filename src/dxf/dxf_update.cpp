@@ -1,6 +1,7 @@
 // DxfUpdate: the object update and the group update.
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "core/value_convert.h"
 #include "dxf/dxf.h"
@@ -123,6 +124,11 @@ public:
         std::u16string_view text;  // the cell's text, when is_text
         bool is_text;
     };
+    // The first line from `from` on that a cell replaces; -1 when none is left.
+    int64_t next_line(int64_t from) {
+        while (next_ < list_.size() && list_[next_].line < from) ++next_;
+        return next_ < list_.size() ? list_[next_].line : -1;
+    }
     // The cell that replaces the line, if any; lines are asked for in ascending order.
     const Item* find(int64_t line) {
         while (next_ < list_.size() && list_[next_].line < line) ++next_;
@@ -198,6 +204,13 @@ private:
     // Pairs up to the next "0" pair, which becomes the pending pair.
     void copy_rest_of_object(bool write) {
         for (;;) {
+            // The pairs before the one of the next replaced line go as they are.
+            int64_t plain = std::numeric_limits<int64_t>::max();
+            if (write) {
+                const int64_t line = replacements_.next_line(consumed_ + 1);
+                if (line > 0) plain = (line - consumed_ - 1) / 2;
+            }
+            consumed_ += 2 * in_.copy_pairs(plain, write ? &out_ : nullptr);
             const std::string_view code = in_.read_full();
             if (is_zero_code(code)) {
                 pending_code_.assign(code);
@@ -369,7 +382,7 @@ bool dxf_update(const DxfContext& ctx, const ArrayCells& ExtractArray, const std
         std::unique_ptr<OutputFile> work_file = ctx.files.create(work);
         std::unique_ptr<OutputFile> beside = ctx.files.create_beside(source, copy.path);
 
-        LineReader reader(*in);
+        LineReader reader(*in, ctx.read_buffer);
         LineWriter writer(*work_file, beside.get());
         if (kind == Kind::Groups) GroupUpdate(ctx.codec, cells, reader, writer).run();
         else ObjectUpdate(ctx.codec, cells, reader, writer).run();

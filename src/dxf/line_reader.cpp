@@ -59,11 +59,16 @@ size_t LineReader::next_cr_slow(size_t from) {
     for (;;) {
         while (cr_next_ < crs_count_ && crs_[cr_next_] < from) ++cr_next_;
         if (cr_next_ < crs_count_) return crs_[cr_next_];
-        if (scanned_ < from) scanned_ = from;
+        // After a jump (a block copy) the lines wanted are mostly near: a short chunk first.
+        size_t chunk = kChunk;
+        if (scanned_ < from) {
+            scanned_ = from;
+            chunk = kJumpChunk;
+        }
         if (scanned_ >= end_) return end_;
         crs_count_ = 0;
         cr_next_ = 0;
-        const size_t limit = end_ - scanned_ > kChunk ? scanned_ + kChunk : end_;
+        const size_t limit = end_ - scanned_ > chunk ? scanned_ + chunk : end_;
         const char* data = buf_.data();
 #ifdef TAV_DXF_SSE2
         // The padding behind the data keeps the last block's load inside the buffer. Each
@@ -254,6 +259,42 @@ int64_t LineReader::copy(int64_t count, LineWriter& out) {
         }
     }
     return copied;
+}
+
+int64_t LineReader::copy_pairs(int64_t max_pairs, LineWriter* out) {
+    int64_t pairs = 0;
+    size_t start = pos_;  // the bytes from start to pos_ are still to be written, as they are
+    auto run = [&](size_t to) {
+        if (out && to > start) out->bytes(std::string_view(buf_.data() + start, to - start));
+        start = to;
+    };
+    // Moves past the line that ends at the CR at cr (cr + 1 < end_); a lone CR gets its LF.
+    auto pass = [&](size_t cr) {
+        const bool lone = buf_[cr + 1] != '\n';
+        end_line(cr);
+        if (lone) {
+            run(cr + 1);
+            if (out) out->bytes("\n");
+        }
+    };
+    while (pairs < max_pairs) {
+        const size_t cr = next_cr(pos_);
+        if (cr + 1 >= end_) break;
+        if (trim_blanks(std::string_view(buf_.data() + pos_, cr - pos_)) == "0") break;
+        pass(cr);
+        const size_t value_cr = next_cr(pos_);
+        if (value_cr + 1 < end_) {
+            pass(value_cr);
+        } else {
+            run(pos_);
+            if (out) out->line(read_full());
+            else skip_line();
+            start = pos_;
+        }
+        ++pairs;
+    }
+    run(pos_);
+    return pairs;
 }
 
 void LineReader::copy_lines(int64_t count, LineWriter& out) {

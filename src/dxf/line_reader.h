@@ -69,10 +69,16 @@ public:
     void copy_lines(int64_t count, LineWriter& out);
     // Copies every line left to out, each with CR LF.
     void copy_rest(LineWriter& out);
+    // Copies whole pairs (a code line and its value line) to out, each line with CR LF, or
+    // passes over them when out is null: at most max_pairs, and none from a code line that
+    // is "0" between blanks on. Stops early where a line end is not in the buffer yet (the
+    // line-wise reads take over there). Returns the pairs passed.
+    int64_t copy_pairs(int64_t max_pairs, LineWriter* out);
 
 private:
     static constexpr size_t kPad = 32;      // readable bytes behind the data, for block-wise search
     static constexpr size_t kChunk = 4096;  // bytes searched for CRs at a time
+    static constexpr size_t kJumpChunk = 256;  // the same, first after bytes passed unsearched
 
     // The next line when its end is in the buffer and already known.
     bool take_line(std::string_view& line) {

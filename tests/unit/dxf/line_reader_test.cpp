@@ -224,6 +224,67 @@ TEST(LineReader, AgreesWithThePlainRuleOnRandomText) {
     }
 }
 
+// Pairs are copied (or passed over) up to a limit or a code line "0" between blanks, and what
+// comes after is read line by line: every byte of the input is where the plain rule puts it.
+TEST(LineReader, PairCopyStopsAtTheLimitOrAZeroCode) {
+    uint32_t seed = 777;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const char* const codes[] = {"  0", "0", " 0 ", "00", " 10", "8", "0x", " "};
+    const char* const values[] = {"0", "LINE", "", "1.5", "a\nb", "  0"};
+    const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\r"};
+    auto is_zero = [](const std::string& l) { return trim_blanks(l) == "0"; };
+    for (int round = 0; round < 300; ++round) {
+        std::string input;
+        const size_t pairs = next() % 60;
+        for (size_t i = 0; i < pairs; ++i) {
+            const uint32_t r = next();
+            input += codes[r % 8];
+            input += ends[(r >> 4) % 4];
+            input += (r >> 8) % 9 == 0 ? long_text(20 + (r >> 12) % 60) : values[(r >> 8) % 6];
+            input += ends[(r >> 16) % 4];
+        }
+        if (next() % 2) input += "A";  // a last line without a line end
+        const std::vector<std::string> lines = reference_lines(input);
+        for (Geometry g : kGeometries) {
+            MemoryFiles fs;
+            fs.files[u"f"] = input;
+            fs.read_piece = g.piece;
+            auto in = fs.open_read(u"f");
+            auto out = fs.create(u"o");
+            LineReader r(*in, g.buffer);
+            LineWriter w(*out, nullptr, 64);
+            std::string expected;
+            size_t line = 0;
+            while (line < lines.size()) {
+                const int64_t limit = next() % 4 == 0 ? INT64_MAX : next() % 6;
+                const bool write = next() % 4 != 0;
+                // What the rule allows: whole pairs before the first "0" code line, up to the limit.
+                int64_t allowed = 0;
+                while (allowed < limit && line + 2 * allowed + 1 < lines.size() &&
+                       !is_zero(lines[line + 2 * allowed]))
+                    ++allowed;
+                const int64_t n = r.copy_pairs(limit, write ? &w : nullptr);
+                ASSERT_LE(n, allowed) << "round " << round << " buffer " << g.buffer << " line " << line;
+                // Once the whole input is in the buffer only a pair at its very end is left to line reads.
+                if (g.buffer == LineReader::kDefaultBuffer && line > 0) {
+                    ASSERT_GE(n, allowed - (line + 2 * allowed + 1 == lines.size() - 1 ? 1 : 0)) << "round " << round;
+                }
+                for (size_t k = line; k < line + 2 * static_cast<size_t>(n) && write; ++k) expected += lines[k] + "\r\n";
+                line += 2 * static_cast<size_t>(n);
+                if (line < lines.size()) {
+                    ASSERT_EQ(r.read(LineReader::Need::Full), lines[line]) << "round " << round << " buffer " << g.buffer;
+                    w.line(lines[line]);
+                    expected += lines[line] + "\r\n";
+                    ++line;
+                }
+            }
+            EXPECT_TRUE(r.at_end());
+            w.flush();
+            ASSERT_EQ(fs.files[u"o"], expected) << "round " << round << " buffer " << g.buffer << " piece " << g.piece;
+        }
+    }
+}
+
 TEST(LineWriter, WritesToBothFilesThroughOneBuffer) {
     MemoryFiles fs;
     auto a = fs.create(u"a");

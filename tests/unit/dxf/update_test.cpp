@@ -142,13 +142,27 @@ TEST(DxfUpdate, EveryLineEndBecomesCrLf) {
         {"last line without line end", pairs_file(kDrawing).substr(0, pairs_file(kDrawing).size() - 2)},
         {"mixed", pairs_file(first_pairs(kDrawing, 20), "\r") + pairs_file(without(kDrawing, 1, 20))},
     };
+    // Buffers of a few bytes put line ends, lone CRs and whole lines across the buffer's edges.
+    const size_t buffers[] = {16, 17, 23, 64, size_t{1} << 20};
     for (const Case& c : cases) {
-        Fixture f;
-        f.put(kFile, c.source);
-        Value a = extract(f, u"ENTITIES", u"", u"CIRCLE", u"40");
-        set(a, 1, 1, Value::text(u"4"));
-        ASSERT_TRUE(dxf_update(f.ctx, a, kFile)) << c.name;
-        EXPECT_EQ(f.file(kFile), pairs_file(with_value(kDrawing, 28, "4"))) << c.name;
+        for (size_t buffer : buffers) {
+            for (size_t piece : {size_t{3}, size_t{1} << 16}) {
+                Fixture f;
+                f.ctx.read_buffer = buffer;
+                f.files.read_piece = piece;
+                f.put(kFile, c.source);
+                Value a = extract(f, u"ENTITIES", u"", u"CIRCLE", u"40");
+                set(a, 1, 1, Value::text(u"4"));
+                ASSERT_TRUE(dxf_update(f.ctx, a, kFile)) << c.name << " buffer " << buffer;
+                EXPECT_EQ(f.file(kFile), pairs_file(with_value(kDrawing, 28, "4"))) << c.name << " buffer " << buffer;
+                // Every line of the objects of a row goes through the update's own copy.
+                f.put(kFile, c.source);
+                Value all = extract(f, u"ENTITIES", u"", u"*", u"8");
+                set(all, 1, 2, Value::text(u"L"));
+                ASSERT_TRUE(dxf_update(f.ctx, all, kFile)) << c.name << " buffer " << buffer;
+                EXPECT_EQ(f.file(kFile), pairs_file(with_value(kDrawing, 26, "L"))) << c.name << " buffer " << buffer;
+            }
+        }
     }
 }
 

@@ -12,16 +12,6 @@ namespace tav::dxf {
 namespace {
 
 #ifdef TAV_DXF_SSE2
-inline unsigned low_bit(unsigned mask) {
-#if defined(_MSC_VER) && !defined(__clang__)
-    unsigned long i;
-    _BitScanForward(&i, mask);
-    return i;
-#else
-    return static_cast<unsigned>(__builtin_ctz(mask));
-#endif
-}
-
 // Bits set in a 16-bit mask (no popcount instruction is assumed).
 inline int bit_count(unsigned x) {
     x = x - ((x >> 1) & 0x5555u);
@@ -35,15 +25,15 @@ inline int bit_count(unsigned x) {
 
 LineReader::LineReader(InputFile& in, size_t buffer_size, size_t code_limit)
     : in_(in), buf_((buffer_size < 16 ? 16 : buffer_size) + kPad), size_(buf_.size() - kPad),
-      code_limit_(code_limit), crs_(new uint32_t[kChunk + 24]) {}
+      code_limit_(code_limit) {}
 
 bool LineReader::fill() {
     if (input_done_) return false;
+    forget_crs();
     if (pos_ > 0) {
         std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
         end_ -= pos_;
         pos_ = 0;
-        forget_crs();
     }
     if (end_ == size_) return false;
     const size_t n = in_.read(buf_.data() + end_, size_ - end_);
@@ -56,50 +46,34 @@ bool LineReader::fill() {
 }
 
 size_t LineReader::next_cr_slow(size_t from) {
-    for (;;) {
-        while (cr_next_ < crs_count_ && crs_[cr_next_] < from) ++cr_next_;
-        if (cr_next_ < crs_count_) return crs_[cr_next_];
-        // After a jump (a block copy) the lines wanted are mostly near: a short chunk first.
-        size_t chunk = kChunk;
-        if (scanned_ < from) {
-            scanned_ = from;
-            chunk = kJumpChunk;
-        }
-        if (scanned_ >= end_) return end_;
-        crs_count_ = 0;
-        cr_next_ = 0;
-        const size_t limit = end_ - scanned_ > chunk ? scanned_ + chunk : end_;
-        const char* data = buf_.data();
-#ifdef TAV_DXF_SSE2
-        // The padding behind the data keeps the last block's load inside the buffer. Each
-        // block writes eight entries whatever its count, which keeps the loop free of
-        // hard-to-predict branches; the count then keeps only the real ones.
-        uint32_t* out = crs_.get();
-        size_t count = 0;
-        const __m128i cr = _mm_set1_epi8('\r');
-        for (size_t p = scanned_; p < limit; p += 16) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cr)));
-            if (limit - p < 16) mask &= (1u << (limit - p)) - 1;
-            const int n = bit_count(mask);
-            uint32_t* o = out + count;
-            for (int k = 0; k < 8; ++k) {
-                o[k] = static_cast<uint32_t>(p + low_bit(mask | 0x10000u));
-                mask &= mask - 1;
-            }
-            for (int k = 8; k < n; ++k) {
-                o[k] = static_cast<uint32_t>(p + low_bit(mask));
-                mask &= mask - 1;
-            }
-            count += static_cast<size_t>(n);
-        }
-        crs_count_ = count;
-#else
-        for (size_t p = scanned_; p < limit; ++p)
-            if (data[p] == '\r') crs_[crs_count_++] = static_cast<uint32_t>(p);
-#endif
-        scanned_ = limit;
+    size_t block = from & ~(kBlock - 1);
+    Mask live = static_cast<Mask>(~((Mask{1} << (from - block)) - 1));
+    if (block == base_) {
+        // Known already: no CR from `from` on in this block.
+        block += kBlock;
+        live = static_cast<Mask>(~Mask{0});
     }
+    const char* data = buf_.data();
+    for (; block < end_; block += kBlock) {
+        // The padding behind the data keeps the block's loads inside the buffer.
+        Mask m = 0;
+#ifdef TAV_DXF_SSE2
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (size_t k = 0; k < kBlock / 16; ++k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block + 16 * k));
+            m |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cr)))) << (16 * k);
+        }
+#else
+        for (size_t k = 0; k < kBlock; ++k) m |= static_cast<Mask>(data[block + k] == '\r') << k;
+#endif
+        if (end_ - block < kBlock) m &= (Mask{1} << (end_ - block)) - 1;
+        base_ = block;
+        bits_ = m;
+        m &= live;
+        if (m != 0) return block + low_bit(m);
+        live = static_cast<Mask>(~Mask{0});
+    }
+    return end_;
 }
 
 bool LineReader::at_end_slow() {

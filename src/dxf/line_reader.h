@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "dxf/dxf_io.h"
@@ -76,39 +77,58 @@ public:
     int64_t copy_pairs(int64_t max_pairs, LineWriter* out);
 
 private:
-    static constexpr size_t kPad = 32;      // readable bytes behind the data, for block-wise search
-    static constexpr size_t kChunk = 4096;  // bytes searched for CRs at a time
-    static constexpr size_t kJumpChunk = 256;  // the same, first after bytes passed unsearched
+    static constexpr size_t kPad = 64;  // readable bytes behind the data, for block-wise search
+    // CRs are found a block at a time as a bit mask: 64 bytes, or 32 on 32-bit machines.
+    // (TAV_DXF_MASK32 picks the 32-bit form anywhere, for its tests.)
+#ifdef TAV_DXF_MASK32
+    using Mask = uint32_t;
+#else
+    using Mask = std::conditional_t<(sizeof(void*) >= 8), uint64_t, uint32_t>;
+#endif
+    static constexpr size_t kBlock = 8 * sizeof(Mask);
+    static constexpr size_t kNoBlock = ~size_t{0};
 
-    // The next line when its end is in the buffer and already known.
+    // The next line when its end is in the buffer.
     bool take_line(std::string_view& line) {
-        if (cr_next_ < crs_count_ && crs_[cr_next_] >= pos_) {
-            const size_t stop = crs_[cr_next_++];
-            line = std::string_view(buf_.data() + pos_, stop - pos_);
-            end_line(stop);
-            return true;
-        }
-        return false;
+        if (skip_lf_) return false;
+        const size_t stop = next_cr(pos_);
+        if (stop >= end_) return false;
+        line = std::string_view(buf_.data() + pos_, stop - pos_);
+        end_line(stop);
+        return true;
     }
 
     bool at_end_slow();
     std::string_view read_slow(Need need);
     // Reads more input behind the unread bytes (moved to the front); false at the end of the input.
     bool fill();
-    // Index of the next CR in [from, end_), or end_. CR positions are found a chunk at a time.
+    // Index of the next CR in [from, end_), or end_.
     size_t next_cr(size_t from) {
-        if (cr_next_ < crs_count_ && crs_[cr_next_] >= from) return crs_[cr_next_];
+        if ((from & ~(kBlock - 1)) == base_) {
+            const Mask m = bits_ & static_cast<Mask>(~((Mask{1} << (from - base_)) - 1));
+            if (m != 0) return base_ + low_bit(m);
+        }
         return next_cr_slow(from);
     }
     size_t next_cr_slow(size_t from);
     void forget_crs() {
-        crs_count_ = 0;
-        cr_next_ = 0;
-        scanned_ = 0;
+        base_ = kNoBlock;
+        bits_ = 0;
+    }
+    static unsigned low_bit(Mask m) {
+#if defined(__GNUC__) || defined(__clang__)
+        return static_cast<unsigned>(sizeof(Mask) == 8 ? __builtin_ctzll(m) : __builtin_ctz(static_cast<uint32_t>(m)));
+#else
+        unsigned n = 0;
+        while (!(m & 1)) {
+            m >>= 1;
+            ++n;
+        }
+        return n;
+#endif
     }
     // Moves past the line end that starts with the CR at cr.
     void end_line(size_t cr) {
-        if (cr_next_ < crs_count_ && crs_[cr_next_] == cr) ++cr_next_;
         if (cr + 1 < end_) {
             pos_ = cr + 1 + (buf_[cr + 1] == '\n' ? 1 : 0);
         } else {
@@ -137,11 +157,9 @@ private:
     bool skip_lf_ = false;  // the last line ended with a CR: an LF next belongs to it
     size_t code_limit_;
     bool overlong_ = false;
-    // Every CR in [pos_, scanned_) is in crs_ from cr_next_ on.
-    std::unique_ptr<uint32_t[]> crs_;
-    size_t crs_count_ = 0;
-    size_t cr_next_ = 0;
-    size_t scanned_ = 0;
+    // The CRs of the block of the buffer at base_ (below end_), or kNoBlock.
+    size_t base_ = kNoBlock;
+    Mask bits_ = 0;
     std::string long_;      // a line longer than the buffer
     size_t code_blanks_ = 0;  // blanks seen after the code text so far (long lines)
 };

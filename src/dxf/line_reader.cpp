@@ -11,15 +11,37 @@
 namespace tav::dxf {
 namespace {
 
+using Mask = LineReader::Mask;
+constexpr size_t kBlock = LineReader::kBlock;
+
+// The bytes equal to c in the block at p, as a bit mask.
+inline Mask mask_of(const char* p, char c) {
+    Mask m = 0;
 #ifdef TAV_DXF_SSE2
-// Bits set in a 16-bit mask (no popcount instruction is assumed).
-inline int bit_count(unsigned x) {
-    x = x - ((x >> 1) & 0x5555u);
-    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-    x = (x + (x >> 4)) & 0x0F0Fu;
-    return static_cast<int>((x + (x >> 8)) & 0x1Fu);
-}
+    const __m128i v = _mm_set1_epi8(c);
+    for (size_t k = 0; k < kBlock / 16; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        m |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, v)))) << (16 * k);
+    }
+#else
+    for (size_t k = 0; k < kBlock; ++k) m |= static_cast<Mask>(p[k] == c) << k;
 #endif
+    return m;
+}
+
+// Bits set (no popcount instruction is assumed).
+inline int bit_count(uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((v * 0x01010101u) >> 24);
+}
+inline int bit_count(uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}
 
 }  // namespace
 
@@ -56,16 +78,7 @@ size_t LineReader::next_cr_slow(size_t from) {
     const char* data = buf_.data();
     for (; block < end_; block += kBlock) {
         // The padding behind the data keeps the block's loads inside the buffer.
-        Mask m = 0;
-#ifdef TAV_DXF_SSE2
-        const __m128i cr = _mm_set1_epi8('\r');
-        for (size_t k = 0; k < kBlock / 16; ++k) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block + 16 * k));
-            m |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cr)))) << (16 * k);
-        }
-#else
-        for (size_t k = 0; k < kBlock; ++k) m |= static_cast<Mask>(data[block + k] == '\r') << k;
-#endif
+        Mask m = mask_of(data + block, '\r');
         if (end_ - block < kBlock) m &= (Mask{1} << (end_ - block)) - 1;
         base_ = block;
         bits_ = m;
@@ -159,29 +172,20 @@ std::string_view LineReader::read_long(Need need) {
 }
 
 void LineReader::copy_blocks(size_t& p, int64_t& copied, int64_t left) const {
-#ifdef TAV_DXF_SSE2
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
+    const char* data = buf_.data();
     const size_t start = p;
-    while (p + 17 <= end_) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf_.data() + p));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf_.data() + p + 1));
-        const unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cr)));
-        const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(y, lf)));
-        if (crs & ~lfs) break;  // a lone CR, which becomes CR LF
+    // The byte after a block is in the data: a CR at its end has its LF in view.
+    while (p + kBlock < end_) {
+        const Mask crs = mask_of(data + p, '\r');
+        if (crs & ~mask_of(data + p + 1, '\n')) break;  // a lone CR, which becomes CR LF
         const int ends = bit_count(crs);
         if (ends >= left) break;
         left -= ends;
         copied += ends;
-        p += 16;
+        p += kBlock;
     }
     // Never stop between the CR and the LF of one line end.
-    if (p > start && buf_[p - 1] == '\r') ++p;
-#else
-    (void)p;
-    (void)copied;
-    (void)left;
-#endif
+    if (p > start && data[p - 1] == '\r') ++p;
 }
 
 int64_t LineReader::copy(int64_t count, LineWriter& out) {

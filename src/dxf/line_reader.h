@@ -39,6 +39,15 @@ public:
         Full,  // the whole line
     };
 
+    // Line ends are found a block at a time as a bit mask: 64 bytes, or 32 on 32-bit machines.
+    // (TAV_DXF_MASK32 picks the 32-bit form anywhere, for its tests.)
+#ifdef TAV_DXF_MASK32
+    using Mask = uint32_t;
+#else
+    using Mask = std::conditional_t<(sizeof(void*) >= 8), uint64_t, uint32_t>;
+#endif
+    static constexpr size_t kBlock = 8 * sizeof(Mask);
+
     explicit LineReader(InputFile& in, size_t buffer_size = kDefaultBuffer, size_t code_limit = 4096);
 
     // True when no line is left.
@@ -78,14 +87,6 @@ public:
 
 private:
     static constexpr size_t kPad = 64;  // readable bytes behind the data, for block-wise search
-    // CRs are found a block at a time as a bit mask: 64 bytes, or 32 on 32-bit machines.
-    // (TAV_DXF_MASK32 picks the 32-bit form anywhere, for its tests.)
-#ifdef TAV_DXF_MASK32
-    using Mask = uint32_t;
-#else
-    using Mask = std::conditional_t<(sizeof(void*) >= 8), uint64_t, uint32_t>;
-#endif
-    static constexpr size_t kBlock = 8 * sizeof(Mask);
     static constexpr size_t kNoBlock = ~size_t{0};
 
     // The next line when its end is in the buffer.

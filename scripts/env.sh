@@ -85,7 +85,12 @@ tav_start_wineserver() {
   [ -n "$(tav_wineserver_pid)" ] && return 0
   # A persistent server keeps every run of this shell warm; its output never goes to a pipe.
   /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null || true
-  tav_started_server="$(tav_wineserver_pid)"
+  # The server is found by its working folder, which it enters a moment after it starts.
+  for _ in $(seq 1 50); do
+    tav_started_server="$(tav_wineserver_pid)"
+    [ -n "$tav_started_server" ] && break
+    sleep 0.1
+  done
   [ -n "$tav_started_server" ] && tav_guard "WINEPREFIX='$WINEPREFIX' /usr/lib/wine/wineserver -k"
   # The first program after the server starts launches Wine's own background processes
   # (services, the desktop); started here, they never inherit a test runner's pipes, which

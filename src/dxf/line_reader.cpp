@@ -3,31 +3,14 @@
 #include <cstring>
 #include <limits>
 
-#if !defined(TAV_DXF_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
-#include <emmintrin.h>
-#define TAV_DXF_SSE2 1
-#endif
-
 namespace tav::dxf {
 namespace {
 
 using Mask = LineReader::Mask;
 constexpr size_t kBlock = LineReader::kBlock;
 
-// The bytes equal to c in the block at p, as a bit mask.
-inline Mask mask_of(const char* p, char c) {
-    Mask m = 0;
-#ifdef TAV_DXF_SSE2
-    const __m128i v = _mm_set1_epi8(c);
-    for (size_t k = 0; k < kBlock / 16; ++k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        m |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, v)))) << (16 * k);
-    }
-#else
-    for (size_t k = 0; k < kBlock; ++k) m |= static_cast<Mask>(p[k] == c) << k;
-#endif
-    return m;
-}
+using detail::byte_mask;
+using detail::low_bit;
 
 // Bits set (no popcount instruction is assumed).
 inline int bit_count(uint32_t v) {
@@ -78,7 +61,7 @@ size_t LineReader::next_cr_slow(size_t from) {
     const char* data = buf_.data();
     for (; block < end_; block += kBlock) {
         // The padding behind the data keeps the block's loads inside the buffer.
-        Mask m = mask_of(data + block, '\r');
+        Mask m = byte_mask(data + block, '\r');
         if (end_ - block < kBlock) m &= (Mask{1} << (end_ - block)) - 1;
         base_ = block;
         bits_ = m;
@@ -176,8 +159,8 @@ void LineReader::copy_blocks(size_t& p, int64_t& copied, int64_t left) const {
     const size_t start = p;
     // The byte after a block is in the data: a CR at its end has its LF in view.
     while (p + kBlock < end_) {
-        const Mask crs = mask_of(data + p, '\r');
-        if (crs & ~mask_of(data + p + 1, '\n')) break;  // a lone CR, which becomes CR LF
+        const Mask crs = byte_mask(data + p, '\r');
+        if (crs & ~byte_mask(data + p + 1, '\n')) break;  // a lone CR, which becomes CR LF
         const int ends = bit_count(crs);
         if (ends >= left) break;
         left -= ends;

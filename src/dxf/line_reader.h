@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "dxf/byte_mask.h"
 #include "dxf/dxf_io.h"
 
 namespace tav::dxf {
@@ -39,14 +40,9 @@ public:
         Full,  // the whole line
     };
 
-    // Line ends are found a block at a time as a bit mask: 64 bytes, or 32 on 32-bit machines.
-    // (TAV_DXF_MASK32 picks the 32-bit form anywhere, for its tests.)
-#ifdef TAV_DXF_MASK32
-    using Mask = uint32_t;
-#else
-    using Mask = std::conditional_t<(sizeof(void*) >= 8), uint64_t, uint32_t>;
-#endif
-    static constexpr size_t kBlock = 8 * sizeof(Mask);
+    // Line ends are found a block at a time as a bit mask (dxf/byte_mask.h).
+    using Mask = detail::BlockMask;
+    static constexpr size_t kBlock = detail::kBlockBytes;
 
     explicit LineReader(InputFile& in, size_t buffer_size = kDefaultBuffer, size_t code_limit = 4096);
 
@@ -107,7 +103,7 @@ private:
     size_t next_cr(size_t from) {
         if ((from & ~(kBlock - 1)) == base_) {
             const Mask m = bits_ & static_cast<Mask>(~((Mask{1} << (from - base_)) - 1));
-            if (m != 0) return base_ + low_bit(m);
+            if (m != 0) return base_ + detail::low_bit(m);
         }
         return next_cr_slow(from);
     }
@@ -115,18 +111,6 @@ private:
     void forget_crs() {
         base_ = kNoBlock;
         bits_ = 0;
-    }
-    static unsigned low_bit(Mask m) {
-#if defined(__GNUC__) || defined(__clang__)
-        return static_cast<unsigned>(sizeof(Mask) == 8 ? __builtin_ctzll(m) : __builtin_ctz(static_cast<uint32_t>(m)));
-#else
-        unsigned n = 0;
-        while (!(m & 1)) {
-            m >>= 1;
-            ++n;
-        }
-        return n;
-#endif
     }
     // Moves past the line end that starts with the CR at cr.
     void end_line(size_t cr) {

@@ -2,11 +2,6 @@
 
 #include "core/value_convert.h"
 
-#if !defined(TAV_DXF_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
-#include <emmintrin.h>
-#define TAV_DXF_SCAN_SSE2 1
-#endif
-
 namespace tav::dxf::detail {
 
 PairScanner::PairScanner(InputFile& in, size_t code_limit, size_t buffer_size)
@@ -15,36 +10,11 @@ PairScanner::PairScanner(InputFile& in, size_t code_limit, size_t buffer_size)
     std::memset(buf_.get(), 0, kPad);
 }
 
-PairScanner::Mask PairScanner::cr_mask(const char* p) {
-#ifdef TAV_DXF_SCAN_SSE2
-    const __m128i cr = _mm_set1_epi8('\r');
-    auto bits = [&](int k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cr))));
-    };
-    Mask m = 0;
-    for (int k = 0; k < static_cast<int>(kBlock / 16); ++k) m |= bits(k) << (16 * k);
-    return m;
-#else
-    // Eight bytes at a time: the high bit of each byte that is a CR, gathered into one byte.
-    Mask m = 0;
-    for (int k = 0; k < static_cast<int>(kBlock / 8); ++k) {
-        uint64_t w;
-        std::memcpy(&w, p + 8 * k, 8);
-        w = to_little(w) ^ 0x0D0D0D0D0D0D0D0Dull;
-        const uint64_t nonzero = ((w & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | w;
-        const uint64_t zero = ~nonzero & 0x8080808080808080ull;
-        m |= static_cast<Mask>(((zero >> 7) * 0x0102040810204080ull) >> 56) << (8 * k);
-    }
-    return m;
-#endif
-}
-
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((always_inline))
 #endif
 inline PairScanner::BlockMasks PairScanner::block_masks(const char* p, Mask& carry, bool at_start) {
-#ifdef TAV_DXF_SCAN_SSE2
+#ifdef TAV_DXF_SSE2
     // The bytes before and after each byte come from loads one byte off (the buffer's padding
     // keeps the load after the block inside it; a block at the start has a line end before it).
     (void)carry;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "dxf/byte_mask.h"
 #include "dxf/dxf_io.h"
 
 namespace tav::dxf::detail {
@@ -125,15 +126,10 @@ private:
         bits_ &= bits_ - 1;
         return true;
     }
-    // A block is as many bytes as a register has bits: 64, or 32 on 32-bit machines.
-    // (TAV_DXF_MASK32 picks the 32-bit form anywhere, for its tests.)
-#ifdef TAV_DXF_MASK32
-    using Mask = uint32_t;
-#else
-    using Mask = std::conditional_t<(sizeof(void*) >= 8), uint64_t, uint32_t>;
-#endif
-    static constexpr size_t kBlock = 8 * sizeof(Mask);
-    static Mask cr_mask(const char* p);
+    // Line ends are found a block at a time as a bit mask (dxf/byte_mask.h).
+    using Mask = BlockMask;
+    static constexpr size_t kBlock = kBlockBytes;
+    static Mask cr_mask(const char* p) { return byte_mask(p, '\r'); }
     // The CRs, '0's, blanks and LFs of a block, each as a bit mask.
     // The CRs of a block, and its '0's with a blank or a line end before them and a blank or
     // a CR after them (the candidates for a code "0"). carry: the byte before the block may
@@ -164,25 +160,6 @@ private:
     // Moves past the line end at the CR at cr (whose LF, if any, is in the buffer), the
     // CRs before it consumed.
     void resume_after(size_t cr, const Mask* block_crs);
-    static unsigned low_bit(uint32_t x) {
-#if defined(__GNUC__) || defined(__clang__)
-        return static_cast<unsigned>(__builtin_ctz(x));
-#else
-        return low_bit(static_cast<uint64_t>(x));
-#endif
-    }
-    static unsigned low_bit(uint64_t x) {
-#if defined(__GNUC__) || defined(__clang__)
-        return static_cast<unsigned>(__builtin_ctzll(x));
-#else
-        unsigned n = 0;
-        while (!(x & 1)) {
-            x >>= 1;
-            ++n;
-        }
-        return n;
-#endif
-    }
     // A code line of up to 8 bytes (the usual "  0", " 10", "100"), trimmed without a loop:
     // the bytes that are no blank are marked in one word, the first and last mark the code.
     void short_code(const char* p, size_t len) {
@@ -300,13 +277,6 @@ private:
         } else {
             key_ = pack_key(code_);
         }
-    }
-    static uint64_t to_little(uint64_t w) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        return __builtin_bswap64(w);
-#else
-        return w;
-#endif
     }
 
     bool at_end_slow();

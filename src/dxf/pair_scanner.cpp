@@ -37,20 +37,7 @@ inline PairScanner::BlockMasks PairScanner::block_masks(const char* p, Mask& car
     return {cr, candidates};
 #else
     (void)at_start;
-    auto eq = [p](uint64_t pattern) {
-        Mask m = 0;
-        for (int k = 0; k < static_cast<int>(kBlock / 8); ++k) {
-            uint64_t w;
-            std::memcpy(&w, p + 8 * k, 8);
-            w = to_little(w) ^ pattern;
-            const uint64_t nonzero = ((w & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | w;
-            const uint64_t hit = ~nonzero & 0x8080808080808080ull;
-            m |= static_cast<Mask>(((hit >> 7) * 0x0102040810204080ull) >> 56) << (8 * k);
-        }
-        return m;
-    };
-    const Mask cr = eq(0x0D0D0D0D0D0D0D0Dull), zero = eq(0x3030303030303030ull), blank = eq(0x2020202020202020ull),
-               lf = eq(0x0A0A0A0A0A0A0A0Aull);
+    const Mask cr = byte_mask(p, '\r'), zero = byte_mask(p, '0'), blank = byte_mask(p, ' '), lf = byte_mask(p, '\n');
     const Mask before_ok = static_cast<Mask>(((blank | cr | lf) << 1) | carry);
     const char next = p[kBlock];
     const Mask after_ok =

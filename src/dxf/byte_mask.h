@@ -77,4 +77,91 @@ inline unsigned low_bit(uint32_t x) {
 #endif
 }
 
+// The index of the highest set bit; x is not 0.
+inline unsigned high_bit(uint64_t x) {
+#if defined(__GNUC__) || defined(__clang__)
+    return 63u - static_cast<unsigned>(__builtin_clzll(x));
+#else
+    unsigned n = 63;
+    while (!(x >> n)) --n;
+    return n;
+#endif
+}
+
+// The CRs of a block, and its '0's with a blank or a line end before them and a blank or a
+// CR after them: the candidates for a code line "0". carry: the byte before the block may
+// precede such a '0' (kept up to date from block to block where SSE2 is not used); at_start:
+// the block starts the buffer, which counts as a line start. The 16 bytes behind the block
+// must be readable, and unless at_start the byte before it.
+struct ZeroCandidates {
+    BlockMask cr, candidates;
+};
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline ZeroCandidates zero_candidates(const char* p, BlockMask& carry, bool at_start) {
+#ifdef TAV_DXF_SSE2
+    // The bytes before and after each byte come from loads one byte off.
+    (void)carry;
+    const __m128i c_cr = _mm_set1_epi8('\r'), c_zero = _mm_set1_epi8('0'), c_blank = _mm_set1_epi8(' ');
+    BlockMask cr = 0, candidates = 0;
+    for (int k = 0; k < static_cast<int>(kBlockBytes / 16); ++k) {
+        const char* q = p + 16 * k;
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i before = k == 0 && at_start
+                                   ? _mm_or_si128(_mm_slli_si128(x, 1), _mm_cvtsi32_si128('\r'))
+                                   : _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
+        // Bytes up to the blank: blanks, line ends, and a few others the full check turns down.
+        const __m128i before_ok = _mm_cmpeq_epi8(_mm_min_epu8(before, c_blank), before);
+        const __m128i after_ok = _mm_cmpeq_epi8(_mm_min_epu8(after, c_blank), after);
+        const __m128i cand = _mm_and_si128(_mm_cmpeq_epi8(x, c_zero), _mm_and_si128(before_ok, after_ok));
+        cr |= static_cast<BlockMask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, c_cr)))) << (16 * k);
+        candidates |= static_cast<BlockMask>(static_cast<unsigned>(_mm_movemask_epi8(cand))) << (16 * k);
+    }
+    return {cr, candidates};
+#else
+    (void)at_start;
+    const BlockMask cr = byte_mask(p, '\r'), zero = byte_mask(p, '0'), blank = byte_mask(p, ' '),
+                    lf = byte_mask(p, '\n');
+    const BlockMask before_ok = static_cast<BlockMask>(((blank | cr | lf) << 1) | carry);
+    const char next = p[kBlockBytes];
+    const BlockMask after_ok = static_cast<BlockMask>(
+        ((blank | cr) >> 1) | (static_cast<BlockMask>(next == ' ' || next == '\r') << (kBlockBytes - 1)));
+    carry = static_cast<BlockMask>(((blank | cr | lf) >> (kBlockBytes - 1)) & 1);
+    return {cr, static_cast<BlockMask>(zero & before_ok & after_ok)};
+#endif
+}
+
+// Whether the candidate '0' at q stands alone between blanks on its line, a line that starts
+// at `start` or after a line end behind it. Yes: `cr` is the CR that ends the line. Unknown:
+// the line's end is not in [q, end - 1) (its LF may still be to come).
+enum class ZeroLine : uint8_t { No, Yes, Unknown };
+inline ZeroLine zero_code_line(const char* buf, size_t start, size_t q, size_t end, size_t& cr) {
+    size_t b = q;
+    while (b > start && buf[b - 1] == ' ') --b;
+    if (!(b == start || buf[b - 1] == '\r' || (buf[b - 1] == '\n' && b - 1 > start && buf[b - 2] == '\r')))
+        return ZeroLine::No;
+    size_t e = q + 1;
+    while (e < end && buf[e] == ' ') ++e;
+    if (e + 1 >= end) return ZeroLine::Unknown;
+    if (buf[e] != '\r') return ZeroLine::No;
+    cr = e;
+    return ZeroLine::Yes;
+}
+
+// Bits set (no popcount instruction is assumed).
+inline unsigned bit_count(uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0Fu;
+    return (v * 0x01010101u) >> 24;
+}
+inline unsigned bit_count(uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((v * 0x0101010101010101ull) >> 56);
+}
+
 }  // namespace tav::dxf::detail

@@ -12,19 +12,7 @@ constexpr size_t kBlock = LineReader::kBlock;
 using detail::byte_mask;
 using detail::low_bit;
 
-// Bits set (no popcount instruction is assumed).
-inline int bit_count(uint32_t v) {
-    v = v - ((v >> 1) & 0x55555555u);
-    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-    v = (v + (v >> 4)) & 0x0F0F0F0Fu;
-    return static_cast<int>((v * 0x01010101u) >> 24);
-}
-inline int bit_count(uint64_t v) {
-    v = v - ((v >> 1) & 0x5555555555555555ull);
-    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
-}
+using detail::bit_count;
 
 }  // namespace
 
@@ -222,9 +210,68 @@ int64_t LineReader::copy(int64_t count, LineWriter& out) {
     return copied;
 }
 
+int64_t LineReader::pass_pair_blocks(int64_t max_pairs) {
+    if (skip_lf_ || max_pairs <= 0) return 0;
+    const char* const buf = buf_.data();
+    const size_t start = pos_;
+    const int64_t max_lines = max_pairs > std::numeric_limits<int64_t>::max() / 2
+                                  ? std::numeric_limits<int64_t>::max()
+                                  : 2 * max_pairs;
+    size_t block = start & ~(kBlock - 1);
+    int64_t lines = 0;        // line ends in [start, block)
+    size_t resume = start;    // past the line end of the last whole pair in [start, block)
+    int64_t resume_lines = 0;
+    Mask carry = 1;
+    // The byte after a block is in the data: a CR at its end has its LF in view.
+    while (block + kBlock < end_) {
+        const detail::ZeroCandidates m = detail::zero_candidates(buf + block, carry, block == 0);
+        const Mask live = start > block ? static_cast<Mask>(~((Mask{1} << (start - block)) - 1))
+                                        : static_cast<Mask>(~Mask{0});
+        const Mask cr = m.cr & live;
+        if (cr & ~byte_mask(buf + block + 1, '\n')) break;  // a lone CR
+        const int64_t here = bit_count(cr);
+        for (Mask cand = m.candidates & live; cand != 0; cand &= cand - 1) {
+            const size_t i = low_bit(cand);
+            const int64_t before = lines + bit_count(static_cast<Mask>(cr & ((Mask{1} << i) - 1)));
+            if (before & 1) continue;  // a value line
+            if (before >= max_lines) break;
+            size_t e;
+            const detail::ZeroLine z = detail::zero_code_line(buf, start, block + i, end_, e);
+            if (z == detail::ZeroLine::Unknown) goto done;
+            if (z == detail::ZeroLine::No) continue;
+            size_t b = block + i;
+            while (b > start && buf[b - 1] == ' ') --b;
+            pos_ = b;
+            return before / 2;
+        }
+        if (lines + here >= max_lines) {
+            // The limit's line end is in this block.
+            Mask rest = cr;
+            for (int64_t k = max_lines - lines; k > 1; --k) rest &= rest - 1;
+            pos_ = block + low_bit(rest) + 2;
+            return max_pairs;
+        }
+        if (here > 0) {
+            // The last line end in the block that closes a pair.
+            Mask closing = cr;
+            if ((lines + here) & 1) closing &= ~(Mask{1} << detail::high_bit(closing));
+            if (closing != 0) {
+                resume = block + detail::high_bit(closing) + 2;
+                resume_lines = lines + here - ((lines + here) & 1);
+            }
+        }
+        lines += here;
+        block += kBlock;
+    }
+done:
+    pos_ = resume;
+    return resume_lines / 2;
+}
+
 int64_t LineReader::copy_pairs(int64_t max_pairs, LineWriter* out) {
-    int64_t pairs = 0;
     size_t start = pos_;  // the bytes from start to pos_ are still to be written, as they are
+    // Whole blocks first: their bytes go out as they are.
+    int64_t pairs = pass_pair_blocks(max_pairs);
     auto run = [&](size_t to) {
         if (out && to > start) out->bytes(std::string_view(buf_.data() + start, to - start));
         start = to;

@@ -130,6 +130,10 @@ private:
     void keep_code(const char* data, size_t size);
     // Copies up to count lines (count < 0: all); returns how many were copied.
     int64_t copy(int64_t count, LineWriter& out);
+    // Moves pos_, the start of a code line, over whole pairs a block at a time: at most
+    // max_pairs, up to a code line "0". Stops early at a lone CR (whose line end changes) and
+    // near the end of the buffer. Returns the pairs passed.
+    int64_t pass_pair_blocks(int64_t max_pairs);
     // Moves p over whole blocks of lines that need no change, while fewer than `left` line ends are in them.
     void copy_blocks(size_t& p, int64_t& copied, int64_t left) const;
 

@@ -10,43 +10,6 @@ PairScanner::PairScanner(InputFile& in, size_t code_limit, size_t buffer_size)
     std::memset(buf_.get(), 0, kPad);
 }
 
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((always_inline))
-#endif
-inline PairScanner::BlockMasks PairScanner::block_masks(const char* p, Mask& carry, bool at_start) {
-#ifdef TAV_DXF_SSE2
-    // The bytes before and after each byte come from loads one byte off (the buffer's padding
-    // keeps the load after the block inside it; a block at the start has a line end before it).
-    (void)carry;
-    const __m128i c_cr = _mm_set1_epi8('\r'), c_zero = _mm_set1_epi8('0'), c_blank = _mm_set1_epi8(' ');
-    Mask cr = 0, candidates = 0;
-    for (int k = 0; k < static_cast<int>(kBlock / 16); ++k) {
-        const char* q = p + 16 * k;
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        const __m128i before = k == 0 && at_start
-                                   ? _mm_or_si128(_mm_slli_si128(x, 1), _mm_cvtsi32_si128('\r'))
-                                   : _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
-        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
-        // Bytes up to the blank: blanks, line ends, and a few others the full check turns down.
-        const __m128i before_ok = _mm_cmpeq_epi8(_mm_min_epu8(before, c_blank), before);
-        const __m128i after_ok = _mm_cmpeq_epi8(_mm_min_epu8(after, c_blank), after);
-        const __m128i cand = _mm_and_si128(_mm_cmpeq_epi8(x, c_zero), _mm_and_si128(before_ok, after_ok));
-        cr |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, c_cr)))) << (16 * k);
-        candidates |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(cand))) << (16 * k);
-    }
-    return {cr, candidates};
-#else
-    (void)at_start;
-    const Mask cr = byte_mask(p, '\r'), zero = byte_mask(p, '0'), blank = byte_mask(p, ' '), lf = byte_mask(p, '\n');
-    const Mask before_ok = static_cast<Mask>(((blank | cr | lf) << 1) | carry);
-    const char next = p[kBlock];
-    const Mask after_ok =
-        static_cast<Mask>(((blank | cr) >> 1) | (static_cast<Mask>(next == ' ' || next == '\r') << (kBlock - 1)));
-    carry = static_cast<Mask>(((blank | cr | lf) >> (kBlock - 1)) & 1);
-    return {cr, static_cast<Mask>(zero & before_ok & after_ok)};
-#endif
-}
-
 void PairScanner::resume_after(size_t cr, const Mask* block_crs) {
     pos_ = cr + 1 + (buf_[cr + 1] == '\n' ? 1 : 0);
     const size_t base = cr & ~(kBlock - 1);
@@ -65,7 +28,7 @@ bool PairScanner::seek_zero_blocks() {
     int64_t crs = 0;     // CRs in [start, block)
     Mask carry = 1;      // the byte before the first block may precede a code "0"
     while (block + kBlock < end) {
-        const BlockMasks m = block == found_block_ ? found_masks_ : block_masks(buf + block, carry, block == 0);
+        const BlockMasks m = block == found_block_ ? found_masks_ : zero_candidates(buf + block, carry, block == 0);
         const Mask cr = m.cr;
         const Mask live = start > block ? static_cast<Mask>(~below(start - block)) : static_cast<Mask>(~Mask{0});
         const Mask crs_here = cr & live;
@@ -73,15 +36,10 @@ bool PairScanner::seek_zero_blocks() {
             const size_t i = low_bit(cand);
             const int64_t lines = crs + bit_count(crs_here & below(i));
             if (lines & 1) continue;  // a value line
-            const size_t q = block + i;
-            size_t b = q;
-            while (b > start && buf[b - 1] == ' ') --b;
-            if (!(b == start || buf[b - 1] == '\r' || (buf[b - 1] == '\n' && b - 1 > start && buf[b - 2] == '\r')))
-                continue;
-            size_t e = q + 1;
-            while (e < end && buf[e] == ' ') ++e;
-            if (e + 1 >= end) goto stop;  // its line end is not known yet
-            if (buf[e] != '\r') continue;
+            size_t e;
+            const ZeroLine line = zero_code_line(buf, start, block + i, end, e);
+            if (line == ZeroLine::Unknown) goto stop;  // its line end is not known yet
+            if (line == ZeroLine::No) continue;
             counter_ += lines;
             if (counter_ > INT32_MAX) throw_counter_overflow();
             resume_after(e, (e & ~(kBlock - 1)) == block ? &cr : nullptr);

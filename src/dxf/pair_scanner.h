@@ -130,26 +130,7 @@ private:
     using Mask = BlockMask;
     static constexpr size_t kBlock = kBlockBytes;
     static Mask cr_mask(const char* p) { return byte_mask(p, '\r'); }
-    // The CRs, '0's, blanks and LFs of a block, each as a bit mask.
-    // The CRs of a block, and its '0's with a blank or a line end before them and a blank or
-    // a CR after them (the candidates for a code "0"). carry: the byte before the block may
-    // precede such a '0' (kept up to date from block to block); at_start: the block starts the buffer.
-    struct BlockMasks {
-        Mask cr, candidates;
-    };
-    static BlockMasks block_masks(const char* p, Mask& carry, bool at_start);
-    static unsigned bit_count(uint32_t v) {
-        v = v - ((v >> 1) & 0x55555555u);
-        v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-        v = (v + (v >> 4)) & 0x0F0F0F0Fu;
-        return (v * 0x01010101u) >> 24;
-    }
-    static unsigned bit_count(uint64_t v) {
-        v = v - ((v >> 1) & 0x5555555555555555ull);
-        v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
-        v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-        return static_cast<unsigned>((v * 0x0101010101010101ull) >> 56);
-    }
+    using BlockMasks = ZeroCandidates;
     // Bits below bit i (i < kBlock), and bits up to bit i.
     static Mask below(size_t i) { return (Mask{1} << i) - 1; }
     static Mask up_to(size_t i) { return static_cast<Mask>((Mask{2} << i) - 1); }
@@ -253,15 +234,6 @@ private:
         while (b < e && buf_[b] == ' ') ++b;
         while (e > b && buf_[e - 1] == ' ') --e;
         return e - b == 1 && buf_[b] == '0';
-    }
-    static unsigned high_bit(uint64_t x) {
-#if defined(__GNUC__) || defined(__clang__)
-        return 63u - static_cast<unsigned>(__builtin_clzll(x));
-#else
-        unsigned n = 63;
-        while (!(x >> n)) --n;
-        return n;
-#endif
     }
     void set_code(const char* p, size_t n, bool in_buffer) {
         overlong_ = n > code_limit_;

@@ -233,15 +233,17 @@ TEST(LineReader, PairCopyStopsAtTheLimitOrAZeroCode) {
     const char* const values[] = {"0", "LINE", "", "1.5", "a\nb", "  0"};
     const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\r"};
     auto is_zero = [](const std::string& l) { return trim_blanks(l) == "0"; };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 400; ++round) {
         std::string input;
         const size_t pairs = next() % 60;
+        // Every other round has no lone CR, so that whole blocks of pairs are passed at once.
+        const uint32_t kinds_of_end = round % 2 ? 4 : 3;
         for (size_t i = 0; i < pairs; ++i) {
             const uint32_t r = next();
             input += codes[r % 8];
-            input += ends[(r >> 4) % 4];
+            input += ends[(r >> 4) % kinds_of_end];
             input += (r >> 8) % 9 == 0 ? long_text(20 + (r >> 12) % 60) : values[(r >> 8) % 6];
-            input += ends[(r >> 16) % 4];
+            input += ends[(r >> 16) % kinds_of_end];
         }
         if (next() % 2) input += "A";  // a last line without a line end
         const std::vector<std::string> lines = reference_lines(input);
@@ -256,7 +258,7 @@ TEST(LineReader, PairCopyStopsAtTheLimitOrAZeroCode) {
             std::string expected;
             size_t line = 0;
             while (line < lines.size()) {
-                const int64_t limit = next() % 4 == 0 ? INT64_MAX : next() % 6;
+                const int64_t limit = next() % 4 == 0 ? INT64_MAX : next() % (next() % 2 ? 6 : 40);
                 const bool write = next() % 4 != 0;
                 // What the rule allows: whole pairs before the first "0" code line, up to the limit.
                 int64_t allowed = 0;

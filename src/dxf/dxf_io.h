@@ -32,6 +32,8 @@ class OutputFile {
 public:
     virtual ~OutputFile() = default;
     virtual void write(const char* data, size_t size) = 0;
+    // Puts what was written so far on the device, ahead of a durable close.
+    virtual void sync() {}
     // Writes out everything and closes; durable also waits until the data is on the device.
     virtual void close(bool durable) = 0;
 };

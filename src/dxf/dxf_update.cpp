@@ -343,6 +343,8 @@ private:
     std::vector<Action> actions_;
 };
 
+constexpr uint64_t kSyncEvery = uint64_t{32} << 20;
+
 // Removes the copy beside the file unless it took the file's place.
 class TempCopy {
 public:
@@ -383,10 +385,12 @@ bool dxf_update(const DxfContext& ctx, const ArrayCells& ExtractArray, const std
         std::unique_ptr<OutputFile> beside = ctx.files.create_beside(source, copy.path);
 
         LineReader reader(*in, ctx.read_buffer);
-        LineWriter writer(*work_file, beside.get());
+        // The files are written on a thread of their own while the update goes on, and the
+        // copy is put on the disk along the way: little is left to flush at its close.
+        LineWriter writer(*work_file, beside.get(), LineWriter::kDefaultBuffer, LineWriter::Background{kSyncEvery});
         if (kind == Kind::Groups) GroupUpdate(ctx.codec, cells, reader, writer).run();
         else ObjectUpdate(ctx.codec, cells, reader, writer).run();
-        writer.flush();
+        writer.finish();
         in.reset();
         work_file->close(false);
         beside->close(true);

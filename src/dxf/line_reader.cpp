@@ -1,7 +1,12 @@
 #include "dxf/line_reader.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace tav::dxf {
 namespace {
@@ -312,13 +317,130 @@ void LineReader::copy_lines(int64_t count, LineWriter& out) {
 
 void LineReader::copy_rest(LineWriter& out) { copy(-1, out); }
 
+// The writing thread: full buffers in order, and the empty ones back to the caller.
+class LineWriter::Thread {
+public:
+    Thread(OutputFile& first, OutputFile* second, uint64_t sync_every)
+        : first_(first), second_(second), sync_every_(sync_every), thread_([this] { run(); }) {}
+    ~Thread() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    // Queues size bytes of buf and puts an empty buffer of cap bytes in its place.
+    void pass(std::unique_ptr<char[]>& buf, size_t size, size_t cap) {
+        std::unique_lock<std::mutex> lock(m_);
+        raise_failure(lock);
+        queue_.push_back({std::move(buf), size});
+        changed_.notify_all();
+        if (buffers_ < kBuffers) {
+            ++buffers_;
+            lock.unlock();
+            buf.reset(new char[cap]);
+            return;
+        }
+        changed_.wait(lock, [&] { return !free_.empty() || failure_; });
+        if (!free_.empty()) {
+            buf = std::move(free_.back());
+            free_.pop_back();
+        } else {
+            buf.reset(new char[cap]);
+        }
+        raise_failure(lock);
+    }
+    // Waits until every queued buffer is written.
+    void wait() {
+        std::unique_lock<std::mutex> lock(m_);
+        changed_.wait(lock, [&] { return (queue_.empty() && !busy_) || failure_; });
+        raise_failure(lock);
+    }
+
+private:
+    static constexpr size_t kBuffers = 4;  // buffers in use at once, the caller's included
+    struct Full {
+        std::unique_ptr<char[]> data;
+        size_t size;
+    };
+
+    void raise_failure(std::unique_lock<std::mutex>& lock) {
+        if (!failure_) return;
+        const std::exception_ptr f = failure_;
+        lock.unlock();
+        std::rethrow_exception(f);
+    }
+    void run() {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            changed_.wait(lock, [&] { return !queue_.empty() || stop_; });
+            if (stop_) return;
+            Full full = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = !failure_;
+            if (busy_) {
+                lock.unlock();
+                std::exception_ptr failure;
+                try {
+                    write(full.data.get(), full.size);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                lock.lock();
+                busy_ = false;
+                if (failure) failure_ = failure;
+            }
+            free_.push_back(std::move(full.data));
+            changed_.notify_all();
+        }
+    }
+    void write(const char* data, size_t size) {
+        first_.write(data, size);
+        if (!second_) return;
+        second_->write(data, size);
+        unsynced_ += size;
+        if (sync_every_ != 0 && unsynced_ >= sync_every_) {
+            second_->sync();
+            unsynced_ = 0;
+        }
+    }
+
+    OutputFile& first_;
+    OutputFile* second_;
+    const uint64_t sync_every_;
+    uint64_t unsynced_ = 0;
+    std::mutex m_;
+    std::condition_variable changed_;
+    std::deque<Full> queue_;
+    std::vector<std::unique_ptr<char[]>> free_;
+    size_t buffers_ = 1;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;  // last: it starts once the rest is set up
+};
+
 LineWriter::LineWriter(OutputFile& first, OutputFile* second, size_t buffer_size)
     : first_(first), second_(second), buf_(new char[buffer_size < 64 ? 64 : buffer_size]),
       cap_(buffer_size < 64 ? 64 : buffer_size) {}
 
+LineWriter::LineWriter(OutputFile& first, OutputFile* second, size_t buffer_size, Background background)
+    : LineWriter(first, second, buffer_size) {
+    thread_ = std::make_unique<Thread>(first_, second_, background.sync_every);
+}
+
+LineWriter::~LineWriter() = default;
+
 void LineWriter::write_out(const char* data, size_t size) {
     first_.write(data, size);
     if (second_) second_->write(data, size);
+}
+
+void LineWriter::write_whole(const char* data, size_t size) {
+    // After flush(): the thread has nothing of this writer's left to write before it.
+    if (thread_) thread_->wait();
+    write_out(data, size);
 }
 
 void LineWriter::flush() {
@@ -326,7 +448,13 @@ void LineWriter::flush() {
     // Emptied first: a failed write is not written again by a later flush.
     const size_t n = used_;
     used_ = 0;
-    write_out(buf_.get(), n);
+    if (thread_) thread_->pass(buf_, n, cap_);
+    else write_out(buf_.get(), n);
+}
+
+void LineWriter::finish() {
+    flush();
+    if (thread_) thread_->wait();
 }
 
 }  // namespace tav::dxf

@@ -154,9 +154,24 @@ private:
 };
 
 // Lines written with CR LF, through one buffer, to one or two files at once.
+//
+// In the background form a thread of its own writes each full buffer while the caller fills
+// the next one, and puts the second file on the device every sync_every bytes, so that little
+// is left to flush at its close. A failed write is raised by the caller's next flush() or by
+// finish(); the data behind it is not written.
 class LineWriter {
 public:
-    explicit LineWriter(OutputFile& first, OutputFile* second = nullptr, size_t buffer_size = 1 << 20);
+    static constexpr size_t kDefaultBuffer = 1 << 20;
+    struct Background {
+        uint64_t sync_every;  // 0: no syncs along the way
+    };
+    explicit LineWriter(OutputFile& first, OutputFile* second = nullptr, size_t buffer_size = kDefaultBuffer);
+    LineWriter(OutputFile& first, OutputFile* second, size_t buffer_size, Background background);
+    // Stops the thread; what was not written by then is dropped.
+    ~LineWriter();
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+
     void line(std::string_view text) {
         if (text.size() + 2 <= cap_ - used_) {
             std::memcpy(buf_.get() + used_, text.data(), text.size());
@@ -172,23 +187,29 @@ public:
         if (data.size() > cap_ - used_) {
             flush();
             if (data.size() >= cap_) {
-                write_out(data.data(), data.size());
+                write_whole(data.data(), data.size());
                 return;
             }
         }
         std::memcpy(buf_.get() + used_, data.data(), data.size());
         used_ += data.size();
     }
+    // Passes the buffer on to the files (or to the thread).
     void flush();
+    // Everything written to the files: flush() and, in the background form, waits for the thread.
+    void finish();
 
 private:
+    class Thread;
     void write_out(const char* data, size_t size);
+    void write_whole(const char* data, size_t size);
 
     OutputFile& first_;
     OutputFile* second_;
     std::unique_ptr<char[]> buf_;
     size_t cap_;
     size_t used_ = 0;
+    std::unique_ptr<Thread> thread_;
 };
 
 }  // namespace tav::dxf

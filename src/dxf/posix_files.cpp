@@ -62,6 +62,9 @@ public:
             written_ += static_cast<uint64_t>(n);
         }
     }
+    void sync() override {
+        if (::fsync(fd_) != 0) throw_errno(errno, false);
+    }
     void close(bool durable) override {
         const int fd = fd_;
         fd_ = -1;

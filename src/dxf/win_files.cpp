@@ -50,6 +50,9 @@ public:
             size -= done;
         }
     }
+    void sync() override {
+        if (!FlushFileBuffers(h_.get())) throw_last_error(platform::FileStage::Transfer);
+    }
     void close(bool durable) override {
         Handle h(h_.release());
         if (cut_ && !SetEndOfFile(h.get())) throw_last_error(platform::FileStage::Transfer);

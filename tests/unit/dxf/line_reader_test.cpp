@@ -301,5 +301,76 @@ TEST(LineWriter, WritesToBothFilesThroughOneBuffer) {
     EXPECT_EQ(fs.files[u"b"], expected);
 }
 
+// Lines of every length around the buffer's, a few longer than it.
+std::vector<std::string> writer_lines(uint32_t seed, size_t count) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < count; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        lines.push_back(long_text((seed >> 8) % 17 == 0 ? 100 + (seed >> 20) % 200 : (seed >> 8) % 70));
+    }
+    return lines;
+}
+
+TEST(LineWriter, BackgroundFormWritesTheSameToBothFilesAndSyncsTheSecond) {
+    const struct {
+        uint64_t sync_every;
+        bool syncs;
+    } cases[] = {{0, false}, {1000, true}, {1 << 30, false}};
+    for (const auto& c : cases) {
+        MemoryFiles fs;
+        auto a = fs.create(u"a");
+        auto b = fs.create(u"b");
+        std::string expected;
+        {
+            LineWriter w(*a, b.get(), 64, LineWriter::Background{c.sync_every});
+            for (const std::string& l : writer_lines(99, 2000)) {
+                w.line(l);
+                expected += l + "\r\n";
+            }
+            w.finish();
+            EXPECT_EQ(fs.files[u"a"], expected) << c.sync_every;
+            EXPECT_EQ(fs.files[u"b"], expected) << c.sync_every;
+        }
+        EXPECT_EQ(fs.syncs > 0, c.syncs) << c.sync_every;
+        if (c.syncs) EXPECT_LE(fs.syncs, static_cast<int>(expected.size() / c.sync_every));
+    }
+}
+
+TEST(LineWriter, BackgroundWriteFailureReachesTheCallerAndStopsTheWrites) {
+    // The failure comes from the thread: it is raised by a later flush, line or finish, and
+    // nothing behind the failed write reaches either file.
+    for (const size_t fail_after : {size_t{0}, size_t{100}, size_t{5000}}) {
+        MemoryFiles fs;
+        fs.fail_path = u"b";
+        fs.fail_after = fail_after;
+        auto a = fs.create(u"a");
+        auto b = fs.create(u"b");
+        int32_t number = 0;
+        {
+            LineWriter w(*a, b.get(), 64, LineWriter::Background{0});
+            try {
+                for (const std::string& l : writer_lines(5, 3000)) w.line(l);
+                w.finish();
+            } catch (const ScriptError& e) {
+                number = e.number();
+            }
+            // A writer left after a failure ends without waiting for more.
+        }
+        EXPECT_EQ(number, 61) << fail_after;
+        EXPECT_EQ(fs.files[u"b"].size(), fail_after);
+        EXPECT_LE(fs.files[u"a"].size(), fail_after + 64 + 400) << "a full buffer at most beyond the failed one";
+    }
+}
+
+TEST(LineWriter, BackgroundFormLeftWithoutFinishEnds) {
+    MemoryFiles fs;
+    auto a = fs.create(u"a");
+    {
+        LineWriter w(*a, nullptr, 64, LineWriter::Background{0});
+        for (const std::string& l : writer_lines(7, 500)) w.line(l);
+    }
+    EXPECT_LE(fs.files[u"a"].size(), 500u * 300u);
+}
+
 }  // namespace
 }  // namespace tav::dxf::test

@@ -48,6 +48,7 @@ public:
     int open_inputs = 0;
     int open_outputs = 0;
     int replaced = 0;
+    int syncs = 0;  // sync() calls, of every file
 
     std::unique_ptr<InputFile> open_read(const std::u16string& path) override {
         auto it = files.find(path);
@@ -112,6 +113,7 @@ private:
             }
             f.append(data, size);
         }
+        void sync() override { ++fs_.syncs; }
         void close(bool) override {}
 
     private:

@@ -181,6 +181,7 @@ public:
     SafeArrayCells(SAFEARRAY* sa, VARTYPE element) : sa_(sa), element_(element) {
         if (FAILED(SafeArrayLock(sa_))) throw_array_fixed();
         dims_ = static_cast<int>(SafeArrayGetDim(sa_));
+        if (dims_ == 2) find_layout();
     }
     ~SafeArrayCells() override { SafeArrayUnlock(sa_); }
     int dims() const override { return dims_; }
@@ -191,9 +192,8 @@ public:
         return {lo, hi - lo + 1};
     }
     Value at(int32_t i, int32_t j) const override {
-        LONG idx[2] = {i, j};
-        void* p = nullptr;
-        if (FAILED(SafeArrayPtrOfIndex(sa_, idx, &p))) throw_subscript_out_of_range();
+        void* p = cell(i, j);
+        if (!p) throw_subscript_out_of_range();
         if (element_ == VT_VARIANT) return from_variant(*static_cast<const VARIANT*>(p));
         // A typed element, read through a variant of its type that does not own it.
         if (!element_type_supported(element_) || SafeArrayGetElemsize(sa_) > sizeof(DECIMAL)) throw_type_mismatch();
@@ -206,9 +206,8 @@ public:
     }
 
     bool text_at(int32_t i, int32_t j, std::u16string_view& text) const override {
-        LONG idx[2] = {i, j};
-        void* p = nullptr;
-        if (FAILED(SafeArrayPtrOfIndex(sa_, idx, &p))) return false;
+        void* p = cell(i, j);
+        if (!p) return false;
         BSTR s;
         if (element_ == VT_BSTR) {
             s = *static_cast<const BSTR*>(p);
@@ -225,9 +224,43 @@ public:
     }
 
 private:
+    // A two-dimensional array's elements lie at fixed steps per index: the steps are taken
+    // from the platform's own cell addresses once, and every cell is found from them.
+    void find_layout() {
+        const ValueArray::Bound b0 = bound(0), b1 = bound(1);
+        if (b0.count <= 0 || b1.count <= 0) return;
+        char* first = ptr_of_index(b0.lower, b1.lower);
+        char* next0 = b0.count > 1 ? ptr_of_index(b0.lower + 1, b1.lower) : first;
+        char* next1 = b1.count > 1 ? ptr_of_index(b0.lower, b1.lower + 1) : first;
+        if (!first || !next0 || !next1) return;
+        first_ = first;
+        lower_[0] = b0.lower;
+        lower_[1] = b1.lower;
+        count_[0] = b0.count;
+        count_[1] = b1.count;
+        step_[0] = next0 - first;
+        step_[1] = next1 - first;
+    }
+    char* ptr_of_index(LONG i, LONG j) const {
+        LONG idx[2] = {i, j};
+        void* p = nullptr;
+        return SUCCEEDED(SafeArrayPtrOfIndex(sa_, idx, &p)) ? static_cast<char*>(p) : nullptr;
+    }
+    // The cell's address; null outside the bounds.
+    void* cell(int32_t i, int32_t j) const {
+        if (!first_) return ptr_of_index(i, j);
+        const int64_t di = static_cast<int64_t>(i) - lower_[0], dj = static_cast<int64_t>(j) - lower_[1];
+        if (di < 0 || di >= count_[0] || dj < 0 || dj >= count_[1]) return nullptr;
+        return first_ + di * step_[0] + dj * step_[1];
+    }
+
     SAFEARRAY* sa_;
     VARTYPE element_;
     int dims_ = 0;
+    char* first_ = nullptr;  // the first cell, when the steps are known
+    int64_t lower_[2] = {};
+    int64_t count_[2] = {};
+    ptrdiff_t step_[2] = {};
 };
 
 }  // namespace

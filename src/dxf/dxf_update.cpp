@@ -115,8 +115,15 @@ public:
     void add(int64_t line, Value cell) { list_.push_back({line, std::move(cell), {}, false}); }
     // A text cell, seen in place in the caller's array.
     void add(int64_t line, std::u16string_view text) { list_.push_back({line, Value(), text, true}); }
+    // By line, cells for one line in column order; an object has few, mostly in order already.
     void sort() {
-        std::stable_sort(list_.begin(), list_.end(), [](const Item& a, const Item& b) { return a.line < b.line; });
+        for (size_t i = 1; i < list_.size(); ++i) {
+            if (list_[i - 1].line <= list_[i].line) continue;
+            Item item = std::move(list_[i]);
+            size_t j = i;
+            for (; j > 0 && list_[j - 1].line > item.line; --j) list_[j] = std::move(list_[j - 1]);
+            list_[j] = std::move(item);
+        }
     }
     struct Item {
         int64_t line;

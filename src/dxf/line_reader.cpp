@@ -317,18 +317,22 @@ void LineReader::copy_lines(int64_t count, LineWriter& out) {
 
 void LineReader::copy_rest(LineWriter& out) { copy(-1, out); }
 
-// The writing thread: full buffers in order, and the empty ones back to the caller.
+// The writing thread: full buffers in order, and the empty ones back to the caller. The
+// second file's syncs run on a thread of their own, beside the writes that follow them.
 class LineWriter::Thread {
 public:
     Thread(OutputFile& first, OutputFile* second, uint64_t sync_every)
-        : first_(first), second_(second), sync_every_(sync_every), thread_([this] { run(); }) {}
+        : first_(first), second_(second), sync_every_(second ? sync_every : 0), writer_([this] { write_loop(); }) {
+        if (sync_every_ != 0) syncer_ = std::thread([this] { sync_loop(); });
+    }
     ~Thread() {
         {
             std::lock_guard<std::mutex> lock(m_);
             stop_ = true;
         }
         changed_.notify_all();
-        thread_.join();
+        writer_.join();
+        if (syncer_.joinable()) syncer_.join();
     }
     // Queues size bytes of buf and puts an empty buffer of cap bytes in its place.
     void pass(std::unique_ptr<char[]>& buf, size_t size, size_t cap) {
@@ -351,10 +355,10 @@ public:
         }
         raise_failure(lock);
     }
-    // Waits until every queued buffer is written.
+    // Waits until every queued buffer is written and no sync runs.
     void wait() {
         std::unique_lock<std::mutex> lock(m_);
-        changed_.wait(lock, [&] { return (queue_.empty() && !busy_) || failure_; });
+        changed_.wait(lock, [&] { return (queue_.empty() && !writing_ && !syncing_ && syncs_wanted_ == syncs_started_) || failure_; });
         raise_failure(lock);
     }
 
@@ -371,38 +375,56 @@ private:
         lock.unlock();
         std::rethrow_exception(f);
     }
-    void run() {
+    // Runs f unlocked; a failure is kept for the caller and stops the writes.
+    template <class F>
+    void unlocked(std::unique_lock<std::mutex>& lock, F f) {
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            f();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (failure && !failure_) failure_ = failure;
+    }
+    void write_loop() {
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
             changed_.wait(lock, [&] { return !queue_.empty() || stop_; });
             if (stop_) return;
             Full full = std::move(queue_.front());
             queue_.pop_front();
-            busy_ = !failure_;
-            if (busy_) {
-                lock.unlock();
-                std::exception_ptr failure;
-                try {
-                    write(full.data.get(), full.size);
-                } catch (...) {
-                    failure = std::current_exception();
+            if (!failure_) {
+                writing_ = true;
+                unlocked(lock, [&] {
+                    first_.write(full.data.get(), full.size);
+                    if (second_) second_->write(full.data.get(), full.size);
+                });
+                writing_ = false;
+                unsynced_ += full.size;
+                if (sync_every_ != 0 && unsynced_ >= sync_every_) {
+                    unsynced_ = 0;
+                    ++syncs_wanted_;
                 }
-                lock.lock();
-                busy_ = false;
-                if (failure) failure_ = failure;
             }
             free_.push_back(std::move(full.data));
             changed_.notify_all();
         }
     }
-    void write(const char* data, size_t size) {
-        first_.write(data, size);
-        if (!second_) return;
-        second_->write(data, size);
-        unsynced_ += size;
-        if (sync_every_ != 0 && unsynced_ >= sync_every_) {
-            second_->sync();
-            unsynced_ = 0;
+    void sync_loop() {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            changed_.wait(lock, [&] { return syncs_wanted_ != syncs_started_ || stop_; });
+            if (stop_) return;
+            // Syncs asked for while one ran are one sync.
+            syncs_started_ = syncs_wanted_;
+            if (!failure_) {
+                syncing_ = true;
+                unlocked(lock, [&] { second_->sync(); });
+                syncing_ = false;
+            }
+            changed_.notify_all();
         }
     }
 
@@ -415,10 +437,14 @@ private:
     std::deque<Full> queue_;
     std::vector<std::unique_ptr<char[]>> free_;
     size_t buffers_ = 1;
-    bool busy_ = false;
+    bool writing_ = false;
+    bool syncing_ = false;
+    uint64_t syncs_wanted_ = 0;
+    uint64_t syncs_started_ = 0;
     bool stop_ = false;
     std::exception_ptr failure_;
-    std::thread thread_;  // last: it starts once the rest is set up
+    std::thread writer_;  // started once the rest is set up
+    std::thread syncer_;
 };
 
 LineWriter::LineWriter(OutputFile& first, OutputFile* second, size_t buffer_size)

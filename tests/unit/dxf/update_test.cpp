@@ -26,6 +26,11 @@ Value extract_group(Fixture& f, int32_t start, const char16_t* groups) {
     return array.current();
 }
 
+Value at(const Value& array, int32_t i, int32_t row) {
+    const ValueArray& a = array.raw_array();
+    return a.items[a.offset(i, row)];
+}
+
 void set(Value& array, int32_t i, int32_t row, Value v) {
     ValueArray& a = array.mutable_array();
     a.items[a.offset(i, row)] = std::move(v);
@@ -103,6 +108,17 @@ TEST(DxfUpdate, ObjectUpdateChangesExactlyTheDesignatedLines) {
              set(a, 3, 1, Value::text(u"C"));
          },
          kDrawing},
+        {"line cells out of column order, two for one line: the later column counts", u"LINE", u"8|10|20",
+         [](Value& a) {
+             const Value line8 = at(a, -1, 1), line20 = at(a, -3, 1);
+             set(a, -1, 1, line20);
+             set(a, 1, 1, Value::text(u"A"));
+             set(a, -2, 1, line8);
+             set(a, 2, 1, Value::text(u"B"));
+             set(a, -3, 1, line8);
+             set(a, 3, 1, Value::text(u"C"));
+         },
+         with_value(with_value(kDrawing, 22, "C"), 24, "A")},
         {"an emptied name removes the object, its neighbours stay", u"*", u"8",
          [](Value& a) { set(a, 0, 3, Value::text(u"")); }, without(kDrawing, 29, 32)},
         {"two neighbours removed", u"*", u"8",

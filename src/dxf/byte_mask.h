@@ -37,6 +37,9 @@ inline BlockMask byte_mask(const char* p, char c) {
     BlockMask m = 0;
 #ifdef TAV_DXF_SSE2
     const __m128i v = _mm_set1_epi8(c);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 4
+#endif
     for (size_t k = 0; k < kBlockBytes / 16; ++k) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
         m |= static_cast<BlockMask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, v)))) << (16 * k);
@@ -105,6 +108,9 @@ inline ZeroCandidates zero_candidates(const char* p, BlockMask& carry, bool at_s
     (void)carry;
     const __m128i c_cr = _mm_set1_epi8('\r'), c_zero = _mm_set1_epi8('0'), c_blank = _mm_set1_epi8(' ');
     BlockMask cr = 0, candidates = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 4
+#endif
     for (int k = 0; k < static_cast<int>(kBlockBytes / 16); ++k) {
         const char* q = p + 16 * k;
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));

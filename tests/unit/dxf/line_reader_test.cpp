@@ -332,7 +332,9 @@ TEST(LineWriter, BackgroundFormWritesTheSameToBothFilesAndSyncsTheSecond) {
             EXPECT_EQ(fs.files[u"b"], expected) << c.sync_every;
         }
         EXPECT_EQ(fs.syncs > 0, c.syncs) << c.sync_every;
-        if (c.syncs) EXPECT_LE(fs.syncs, static_cast<int>(expected.size() / c.sync_every));
+        if (c.syncs) {
+            EXPECT_LE(fs.syncs, static_cast<int>(expected.size() / c.sync_every));
+        }
     }
 }
 

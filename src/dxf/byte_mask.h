@@ -140,10 +140,10 @@ inline ZeroCandidates zero_candidates(const char* p, BlockMask& carry, bool at_s
 }
 
 // Whether the candidate '0' at q stands alone between blanks on its line, a line that starts
-// at `start` or after a line end behind it. Yes: `cr` is the CR that ends the line. Unknown:
-// the line's end is not in [q, end - 1) (its LF may still be to come).
+// at `start` or after a line end behind it. Yes: the line starts at `begin` and the CR at `cr`
+// ends it. Unknown: the line's end is not in [q, end - 1) (its LF may still be to come).
 enum class ZeroLine : uint8_t { No, Yes, Unknown };
-inline ZeroLine zero_code_line(const char* buf, size_t start, size_t q, size_t end, size_t& cr) {
+inline ZeroLine zero_code_line(const char* buf, size_t start, size_t q, size_t end, size_t& begin, size_t& cr) {
     size_t b = q;
     while (b > start && buf[b - 1] == ' ') --b;
     if (!(b == start || buf[b - 1] == '\r' || (buf[b - 1] == '\n' && b - 1 > start && buf[b - 2] == '\r')))
@@ -152,6 +152,7 @@ inline ZeroLine zero_code_line(const char* buf, size_t start, size_t q, size_t e
     while (e < end && buf[e] == ' ') ++e;
     if (e + 1 >= end) return ZeroLine::Unknown;
     if (buf[e] != '\r') return ZeroLine::No;
+    begin = b;
     cr = e;
     return ZeroLine::Yes;
 }

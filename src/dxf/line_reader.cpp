@@ -240,12 +240,10 @@ int64_t LineReader::pass_pair_blocks(int64_t max_pairs) {
             const int64_t before = lines + bit_count(static_cast<Mask>(cr & ((Mask{1} << i) - 1)));
             if (before & 1) continue;  // a value line
             if (before >= max_lines) break;
-            size_t e;
-            const detail::ZeroLine z = detail::zero_code_line(buf, start, block + i, end_, e);
+            size_t b, e;
+            const detail::ZeroLine z = detail::zero_code_line(buf, start, block + i, end_, b, e);
             if (z == detail::ZeroLine::Unknown) goto done;
             if (z == detail::ZeroLine::No) continue;
-            size_t b = block + i;
-            while (b > start && buf[b - 1] == ' ') --b;
             pos_ = b;
             return before / 2;
         }
@@ -358,7 +356,9 @@ public:
     // Waits until every queued buffer is written and no sync runs.
     void wait() {
         std::unique_lock<std::mutex> lock(m_);
-        changed_.wait(lock, [&] { return (queue_.empty() && !writing_ && !syncing_ && syncs_wanted_ == syncs_started_) || failure_; });
+        changed_.wait(lock, [&] {
+            return (queue_.empty() && !writing_ && !syncing_ && syncs_wanted_ == syncs_started_) || failure_;
+        });
         raise_failure(lock);
     }
 

@@ -36,8 +36,8 @@ bool PairScanner::seek_zero_blocks() {
             const size_t i = low_bit(cand);
             const int64_t lines = crs + bit_count(crs_here & below(i));
             if (lines & 1) continue;  // a value line
-            size_t e;
-            const ZeroLine line = zero_code_line(buf, start, block + i, end, e);
+            size_t b, e;
+            const ZeroLine line = zero_code_line(buf, start, block + i, end, b, e);
             if (line == ZeroLine::Unknown) goto stop;  // its line end is not known yet
             if (line == ZeroLine::No) continue;
             counter_ += lines;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "dxf_test_support.h"
 
 namespace tav::dxf::test {
@@ -56,6 +58,28 @@ std::vector<std::string> read_all(MemoryFiles& fs, const std::string& input, Geo
     while (!r.at_end()) lines.emplace_back(r.read(LineReader::Need::Full));
     return lines;
 }
+
+// The input read in the geometry's pieces and buffer, and a writer with a 64-byte buffer to "o".
+struct CopyRig {
+    CopyRig(const std::string& input, Geometry g) {
+        fs.files[u"f"] = input;
+        fs.read_piece = g.piece;
+        in = fs.open_read(u"f");
+        out = fs.create(u"o");
+        reader.emplace(*in, g.buffer);
+        writer.emplace(*out, nullptr, 64);
+    }
+    // What the writer wrote, once flushed.
+    const std::string& output() {
+        writer->flush();
+        return fs.files[u"o"];
+    }
+    MemoryFiles fs;
+    std::unique_ptr<InputFile> in;
+    std::unique_ptr<OutputFile> out;
+    std::optional<LineReader> reader;
+    std::optional<LineWriter> writer;
+};
 
 TEST(LineReader, SplitsAtCrLfAndLoneCrInEveryBufferGeometry) {
     MemoryFiles fs;
@@ -199,11 +223,9 @@ TEST(LineReader, AgreesWithThePlainRuleOnRandomText) {
         for (Geometry g : kGeometries) {
             MemoryFiles fs;
             ASSERT_EQ(read_all(fs, input, g), expected) << "round " << round << " buffer " << g.buffer;
-            fs.files[u"f"] = input;
-            auto in = fs.open_read(u"f");
-            auto out = fs.create(u"o");
-            LineReader r(*in, g.buffer);
-            LineWriter w(*out, nullptr, 64);
+            CopyRig rig(input, g);
+            LineReader& r = *rig.reader;
+            LineWriter& w = *rig.writer;
             // Copy in steps of a few lines, reading one line between them.
             std::string by_steps;
             size_t line = 0;
@@ -218,8 +240,7 @@ TEST(LineReader, AgreesWithThePlainRuleOnRandomText) {
                 }
             }
             EXPECT_TRUE(r.at_end());
-            w.flush();
-            ASSERT_EQ(fs.files[u"o"], copied) << "round " << round << " buffer " << g.buffer;
+            ASSERT_EQ(rig.output(), copied) << "round " << round << " buffer " << g.buffer;
         }
     }
 }
@@ -248,13 +269,9 @@ TEST(LineReader, PairCopyStopsAtTheLimitOrAZeroCode) {
         if (next() % 2) input += "A";  // a last line without a line end
         const std::vector<std::string> lines = reference_lines(input);
         for (Geometry g : kGeometries) {
-            MemoryFiles fs;
-            fs.files[u"f"] = input;
-            fs.read_piece = g.piece;
-            auto in = fs.open_read(u"f");
-            auto out = fs.create(u"o");
-            LineReader r(*in, g.buffer);
-            LineWriter w(*out, nullptr, 64);
+            CopyRig rig(input, g);
+            LineReader& r = *rig.reader;
+            LineWriter& w = *rig.writer;
             std::string expected;
             size_t line = 0;
             while (line < lines.size()) {
@@ -281,8 +298,7 @@ TEST(LineReader, PairCopyStopsAtTheLimitOrAZeroCode) {
                 }
             }
             EXPECT_TRUE(r.at_end());
-            w.flush();
-            ASSERT_EQ(fs.files[u"o"], expected) << "round " << round << " buffer " << g.buffer << " piece " << g.piece;
+            ASSERT_EQ(rig.output(), expected) << "round " << round << " buffer " << g.buffer << " piece " << g.piece;
         }
     }
 }

@@ -1,7 +1,7 @@
 // One fuzz input through the pair scanner alone, against the lines split the plain way.
 //
 // Byte 0 sets the buffer size, byte 1 the size of the reads, byte 2 the code-line limit
-// and bytes 3 and 4 the order of the calls; the rest is the file. Every line, trimmed code,
+// and bytes 3 and 4 the order of the calls and the codes wanted; the rest is the file. Every line, trimmed code,
 // key and counter must be what the plain split gives, and the end must be found exactly.
 #pragma once
 
@@ -47,6 +47,17 @@ inline std::string scanner_fuzz_one(const uint8_t* data, size_t size) {
         while (b < e && s[b] == ' ') ++b;
         while (e > b && s[e - 1] == ' ') --e;
         return s.substr(b, e - b);
+    };
+
+    // The codes read_wanted_code() stops at: those of the set (which may hold more than was
+    // put in) and every trimmed code longer than 7 bytes.
+    detail::PairScanner::CodeSet wanted;
+    const char* const codes[] = {"10", "abc", "1", "8", "y", "x"};
+    for (unsigned i = 0; i < 6; ++i)
+        if ((order >> (2 * i + 1)) & 1) wanted.add(detail::pack_key(codes[i]));
+    auto wanted_code = [&](const std::string& line) {
+        const std::string code = trim(line);
+        return code.size() > 7 || wanted.may_hold(detail::pack_key(code));
     };
 
     test::MemoryFiles files;
@@ -95,7 +106,22 @@ inline std::string scanner_fuzz_one(const uint8_t* data, size_t size) {
                 if (scanner.counter() != counted) return "counter after seek_zero differs at line " + std::to_string(next);
                 continue;
             }
-            scanner.read_code();
+            if (step == 3 && (k & 8)) {
+                // Passing over the pairs whose codes are not wanted.
+                size_t want = next;
+                while (want < lines.size() && !wanted_code(lines[want])) want += 2;
+                try {
+                    scanner.read_wanted_code(wanted);
+                } catch (const ScriptError& e) {
+                    if (e.number() != 62 || want < lines.size()) return "read_wanted_code failed with " + std::to_string(e.number());
+                    break;
+                }
+                if (want >= lines.size()) return "read_wanted_code passed a code line without a value line";
+                counted += static_cast<int64_t>(want - next);
+                next = want;
+            } else {
+                scanner.read_code();
+            }
             const std::string code = trim(lines[next++]);
             const bool overlong = code.size() > limit;
             if (scanner.overlong() != overlong) return "overlong differs at line " + std::to_string(next);

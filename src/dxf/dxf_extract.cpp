@@ -30,7 +30,7 @@ int32_t allocated_rows(int32_t found) { return (found + kRowStep - 1) / kRowStep
 class Extraction {
 public:
     Extraction(const DxfContext& ctx, const GroupItems& items, InputFile& file)
-        : ctx_(ctx), items_(items), in_(file, items.code_limit(), ctx.read_buffer) {}
+        : ctx_(ctx), items_(items), in_(file, items.code_limit(), ctx.read_buffer), wanted_(items.code_set()) {}
 
     PairScanner& in() { return in_; }
 
@@ -71,7 +71,8 @@ public:
             const bool polyline = current == "POLYLINE";
             std::string_view value;
             for (;;) {
-                in_.read_code();
+                if (wanted_) in_.read_wanted_code(*wanted_);
+                else in_.read_code();
                 items_.match_key(ctx_.codec, in_.key(), in_.code(), in_.overlong(), hits_);
                 const bool zero = in_.zero();
                 value = in_.read_value(zero || !hits_.empty());
@@ -94,6 +95,7 @@ private:
     const DxfContext& ctx_;
     const GroupItems& items_;
     PairScanner in_;
+    const std::optional<PairScanner::CodeSet> wanted_;  // the codes an object's pairs are read for
     std::vector<int32_t> hits_;
 };
 

@@ -79,6 +79,16 @@ public:
         match_slow(codec, code, hits);
     }
 
+    // The keys of the short items, for passing the pairs no item can equal; nothing when an
+    // item is not ASCII (a code line that is not ASCII might equal it).
+    std::optional<PairScanner::CodeSet> code_set() const {
+        if (any_wide_) return std::nullopt;
+        PairScanner::CodeSet set;
+        for (uint64_t k : keys_)
+            if (k != 0) set.add(k);
+        return set;
+    }
+
 private:
     static uint64_t pack(std::string_view s) { return pack_key(s); }
     void match_slow(const AnsiCodec& codec, std::string_view code, std::vector<int32_t>& hits) const;

@@ -67,6 +67,30 @@ public:
         }
     }
 
+    // A set of short code keys (see key()), kept as one bit per hash: it may hold a few keys
+    // more than were put in, never fewer. "0" is always in it.
+    class CodeSet {
+    public:
+        CodeSet() { add(kZeroKey); }
+        void add(uint64_t key) { bits_ |= uint64_t{1} << slot(key); }
+        bool may_hold(uint64_t key) const { return (bits_ >> slot(key)) & 1; }
+
+    private:
+        static unsigned slot(uint64_t key) { return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 58); }
+        uint64_t bits_ = 0;
+    };
+    // Reads the code line of the next pair whose code may be in wanted, or is longer than 7
+    // bytes; the pairs before it are passed and counted as read_code() and read_value(false)
+    // would pass them. ScriptError 62 when no line is left.
+    void read_wanted_code(const CodeSet& wanted) {
+        for (;;) {
+            if (pass_unwanted(wanted)) return;
+            read_code();
+            if (key_ == 0 || overlong_ || wanted.may_hold(key_)) return;
+            read_value(false);
+        }
+    }
+
     // The trimmed code line (when overlong(), no more than a part of it); valid until the next read.
     std::string_view code() const { return code_; }
     bool overlong() const { return overlong_; }
@@ -143,23 +167,27 @@ private:
     void resume_after(size_t cr, const Mask* block_crs);
     // A code line of up to 8 bytes (the usual "  0", " 10", "100"), trimmed without a loop:
     // the bytes that are no blank are marked in one word, the first and last mark the code.
-    void short_code(const char* p, size_t len) {
+    // Returns its key; the code is the n bytes from p + lead.
+    static uint64_t short_key(const char* p, size_t len, unsigned& lead, unsigned& n) {
         uint64_t w;
         std::memcpy(&w, p, 8);  // the padding behind the data keeps the load in the buffer
         const uint64_t m = len == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * len)) - 1;
         w = to_little(w) & m;
         const uint64_t x = w ^ (0x2020202020202020ull & m);
         const uint64_t text = (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & 0x8080808080808080ull;
-        overlong_ = false;
         if (text == 0) {
-            code_ = std::string_view(p, 0);
-            key_ = uint64_t{1} << 56;
-            return;
+            lead = n = 0;
+            return uint64_t{1} << 56;
         }
-        const unsigned lead = low_bit(text) >> 3;
-        const unsigned n = (high_bit(text) >> 3) - lead + 1;
+        lead = low_bit(text) >> 3;
+        n = (high_bit(text) >> 3) - lead + 1;
+        return n == 8 ? 0 : ((w >> (8 * lead)) & ((uint64_t{1} << (8 * n)) - 1)) | (static_cast<uint64_t>(n + 1) << 56);
+    }
+    void short_code(const char* p, size_t len) {
+        unsigned lead, n;
+        key_ = short_key(p, len, lead, n);
         code_ = std::string_view(p + lead, n);
-        key_ = n == 8 ? 0 : ((w >> (8 * lead)) & ((uint64_t{1} << (8 * n)) - 1)) | (static_cast<uint64_t>(n + 1) << 56);
+        overlong_ = false;
     }
     bool found_zero() {
         code_ = std::string_view("0", 1);
@@ -167,60 +195,89 @@ private:
         overlong_ = false;
         return true;
     }
-    // Pairs whose line ends are in the buffer, on local copies of the scan state: true at a
-    // "0" code line (read), false where the slow way must take over (nothing of a pair read).
-    bool seek_zero_fast() {
-        if (skip_lf_) return false;
-        const char* const buf = buf_.get();
-        const size_t end = end_;
-        size_t pos = pos_, base = base_, next = next_block_;
-        Mask bits = bits_;
-        int64_t counter = counter_;
-        bool zero = false;
-        for (;;) {
-            // The code line, then the value line, each ending before the last byte of the buffer.
+    // The scan state in locals, for the passes over whole pairs: the compiler keeps it in
+    // registers, which it cannot do for the members beside the buffer's bytes.
+    struct Cursor {
+        const char* buf;
+        size_t end, pos, base, next;
+        Mask bits;
+        int64_t counter;
+        // The first CR not consumed, when the byte after it is in the buffer too.
+        bool cr(size_t& at) {
             while (bits == 0) {
-                if (next >= end) goto done;
+                if (next >= end) return false;
                 base = next;
                 bits = cr_mask(buf + base);
                 next += kBlock;
             }
-            const size_t cr = base + low_bit(bits);
-            if (cr + 1 >= end) goto done;
-            const size_t b = pos;
-            if (cr - b <= 8 ? is_zero_code(buf + b, cr - b) : zero_after_trim(b, cr)) {
-                bits &= bits - 1;
-                pos = cr + 1 + (buf[cr + 1] == '\n' ? 1 : 0);
-                zero = true;
-                goto done;
-            }
-            Mask rest = bits & (bits - 1);
-            size_t base2 = base, next2 = next;
-            while (rest == 0) {
-                if (next2 >= end) goto done;
-                base2 = next2;
-                rest = cr_mask(buf + base2);
-                next2 += kBlock;
-            }
-            const size_t cr2 = base2 + low_bit(rest);
-            if (cr2 + 1 >= end) goto done;
-            bits = rest & (rest - 1);
-            base = base2;
-            next = next2;
-            pos = cr2 + 1 + (buf[cr2 + 1] == '\n' ? 1 : 0);
-            counter += 2;
-            if (counter > INT32_MAX) {
-                counter_ = counter;
-                throw_counter_overflow();
-            }
+            at = base + low_bit(bits);
+            return at + 1 < end;
         }
-    done:
-        pos_ = pos;
-        base_ = base;
-        next_block_ = next;
-        bits_ = bits;
-        counter_ = counter;
-        return zero ? found_zero() : false;
+        // Moves past the line end at the CR found by cr().
+        void take(size_t at) {
+            bits &= bits - 1;
+            pos = at + 1 + (buf[at + 1] == '\n' ? 1 : 0);
+        }
+        // Passes the value line of a pair whose code line ends at code_cr; false when its end
+        // is not in the buffer (nothing changed).
+        bool pass_pair(size_t code_cr) {
+            Cursor c = *this;
+            c.take(code_cr);
+            size_t at;
+            if (!c.cr(at)) return false;
+            c.take(at);
+            c.counter += 2;
+            *this = c;
+            return true;
+        }
+    };
+    Cursor cursor() const { return {buf_.get(), end_, pos_, base_, next_block_, bits_, counter_}; }
+    void store(const Cursor& c) {
+        pos_ = c.pos;
+        base_ = c.base;
+        next_block_ = c.next;
+        bits_ = c.bits;
+        counter_ = c.counter;
+        if (counter_ > INT32_MAX) throw_counter_overflow();
+    }
+    // Pairs whose line ends are in the buffer: true at a "0" code line (read), false where
+    // the slow way must take over (nothing of a pair read).
+    bool seek_zero_fast() {
+        if (skip_lf_) return false;
+        Cursor c = cursor();
+        size_t cr;
+        while (c.cr(cr)) {
+            if (cr - c.pos <= 8 ? is_zero_code(c.buf + c.pos, cr - c.pos) : zero_after_trim(c.pos, cr)) {
+                c.take(cr);
+                store(c);
+                return found_zero();
+            }
+            if (!c.pass_pair(cr) || c.counter > INT32_MAX) break;
+        }
+        store(c);
+        return false;
+    }
+    // The same for the pairs of short unwanted codes: true when the code line of a wanted
+    // pair was read.
+    bool pass_unwanted(const CodeSet& wanted) {
+        if (skip_lf_) return false;
+        Cursor c = cursor();
+        size_t cr;
+        while (c.cr(cr) && cr - c.pos <= 8) {
+            unsigned lead, n;
+            const uint64_t key = short_key(c.buf + c.pos, cr - c.pos, lead, n);
+            if (key == 0 || wanted.may_hold(key)) {
+                code_ = std::string_view(c.buf + c.pos + lead, n);
+                key_ = key;
+                overlong_ = false;
+                c.take(cr);
+                store(c);
+                return true;
+            }
+            if (!c.pass_pair(cr) || c.counter > INT32_MAX) break;
+        }
+        store(c);
+        return false;
     }
     // A line of up to 8 bytes that is "0" between blanks: one byte differs from a blank, by '0' ^ ' '.
     static bool is_zero_code(const char* p, size_t len) {

@@ -23,7 +23,7 @@ TEST(PairScannerFuzz, EveryLineAsThePlainSplitGivesIt) {
     // codes, lines near 64-byte blocks and longer than the buffer.
     const std::string pieces[] = {"\r", "\n", "\r\n", "\n\r", " ", "  0", "0", " 10 ", "abc", std::string(1, '\0'),
                                   "\xff", std::string(63, 'x'), std::string(64, ' '), std::string(700, 'y'),
-                                  std::string(2000, ' ') + "0"};
+                                  std::string(2000, ' ') + "0", "abcdefgh"};
     for (long n = 0; n < iterations; ++n) {
         std::string data(5, '\0');
         for (char& c : data) c = static_cast<char>(next());

@@ -157,6 +157,37 @@ inline ZeroLine zero_code_line(const char* buf, size_t start, size_t q, size_t e
     return ZeroLine::Yes;
 }
 
+// Copies n bytes between buffers that do not overlap. Short copies are done in place with a
+// few overlapping moves: the system's memcpy is a call, and some (Wine's msvcrt) move the
+// unaligned head and tail of a copy byte by byte.
+inline void copy_bytes(char* d, const char* s, size_t n) {
+    if (n > 32) {
+        std::memcpy(d, s, n);
+    } else if (n >= 16) {
+        uint64_t a[2], b[2];
+        std::memcpy(a, s, 16);
+        std::memcpy(b, s + n - 16, 16);
+        std::memcpy(d, a, 16);
+        std::memcpy(d + n - 16, b, 16);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n > 0) {
+        d[0] = s[0];
+        d[n / 2] = s[n / 2];
+        d[n - 1] = s[n - 1];
+    }
+}
+
 // Bits set (no popcount instruction is assumed).
 inline unsigned bit_count(uint32_t v) {
     v = v - ((v >> 1) & 0x55555555u);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dxf/byte_mask.h"
 #include "dxf/dxf_pairs.h"
 
 namespace tav::dxf {
@@ -95,7 +96,7 @@ void ExtractRows::pack_open_row() {
         p = put_varint(p, static_cast<uint32_t>(k));
         p = put_varint(p, static_cast<uint32_t>(line_[c] - (objects ? object_line_ : 0)));
         p = put_varint(p, static_cast<uint32_t>(v.size()));
-        std::memcpy(p, v.data(), v.size());
+        detail::copy_bytes(p, v.data(), v.size());
         p += v.size();
         line_[c] = 0;
     }

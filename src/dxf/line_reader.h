@@ -174,7 +174,7 @@ public:
 
     void line(std::string_view text) {
         if (text.size() + 2 <= cap_ - used_) {
-            std::memcpy(buf_.get() + used_, text.data(), text.size());
+            detail::copy_bytes(buf_.get() + used_, text.data(), text.size());
             used_ += text.size();
             buf_[used_++] = '\r';
             buf_[used_++] = '\n';
@@ -191,7 +191,7 @@ public:
                 return;
             }
         }
-        std::memcpy(buf_.get() + used_, data.data(), data.size());
+        detail::copy_bytes(buf_.get() + used_, data.data(), data.size());
         used_ += data.size();
     }
     // Passes the buffer on to the files (or to the thread).

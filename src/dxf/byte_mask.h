@@ -157,31 +157,29 @@ inline ZeroLine zero_code_line(const char* buf, size_t start, size_t q, size_t e
     return ZeroLine::Yes;
 }
 
+// The first and the last sizeof(W) bytes of n (sizeof(W) <= n <= 2 * sizeof(W)), both
+// loaded before either is stored.
+template <class W>
+inline void copy_ends(char* d, const char* s, size_t n) {
+    W a, b;
+    std::memcpy(&a, s, sizeof a);
+    std::memcpy(&b, s + n - sizeof b, sizeof b);
+    std::memcpy(d, &a, sizeof a);
+    std::memcpy(d + n - sizeof b, &b, sizeof b);
+}
+
 // Copies n bytes between buffers that do not overlap. Short copies are done in place with a
 // few overlapping moves: the system's memcpy is a call, and some (Wine's msvcrt) move the
 // unaligned head and tail of a copy byte by byte.
 inline void copy_bytes(char* d, const char* s, size_t n) {
-    if (n > 32) {
-        std::memcpy(d, s, n);
-    } else if (n >= 16) {
-        uint64_t a[2], b[2];
-        std::memcpy(a, s, 16);
-        std::memcpy(b, s + n - 16, 16);
-        std::memcpy(d, a, 16);
-        std::memcpy(d + n - 16, b, 16);
-    } else if (n >= 8) {
-        uint64_t a, b;
-        std::memcpy(&a, s, 8);
-        std::memcpy(&b, s + n - 8, 8);
-        std::memcpy(d, &a, 8);
-        std::memcpy(d + n - 8, &b, 8);
-    } else if (n >= 4) {
-        uint32_t a, b;
-        std::memcpy(&a, s, 4);
-        std::memcpy(&b, s + n - 4, 4);
-        std::memcpy(d, &a, 4);
-        std::memcpy(d + n - 4, &b, 4);
-    } else if (n > 0) {
+    struct Bytes16 {
+        uint64_t w[2];
+    };
+    if (n > 32) std::memcpy(d, s, n);
+    else if (n >= 16) copy_ends<Bytes16>(d, s, n);
+    else if (n >= 8) copy_ends<uint64_t>(d, s, n);
+    else if (n >= 4) copy_ends<uint32_t>(d, s, n);
+    else if (n > 0) {
         d[0] = s[0];
         d[n / 2] = s[n / 2];
         d[n - 1] = s[n - 1];

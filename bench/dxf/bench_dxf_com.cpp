@@ -112,7 +112,7 @@ public:
     explicit Client(const wchar_t* dll) {
         HMODULE m = LoadLibraryW(dll);
         if (!m) return;
-        auto get = reinterpret_cast<GetClassObjectFn>(GetProcAddress(m, "DllGetClassObject"));
+        auto get = reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(m, "DllGetClassObject")));
         IClassFactory* f = nullptr;
         if (!get || get(kClsid, IID_IClassFactory, reinterpret_cast<void**>(&f)) != S_OK) return;
         f->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&d_));

@@ -17,14 +17,14 @@ struct Answer {
   enum Kind { a_point, a_distance, a_select_ids, a_select_count, a_select_all, a_escape, a_enter, a_text, a_hold, a_wait } kind = a_enter;
   Point p;
   double value = 0;
-  std::vector<int> ids;
+  std::vector<int> ids{};
   int count = 0;
   bool keep_open = false;  // selection: stay at the selection prompt afterwards
-  std::string text;        // text: typed (carets expanded) and ended with Enter
+  std::string text{};      // text: typed (carets expanded) and ended with Enter
   int key = 0;             // hold: virtual key (1 left button, 2 right button, 13 Enter, ...)
   int ms = 0;              // hold, wait: duration
-  std::vector<std::string> commands;  // given only at prompts of these commands (empty: any)
-  std::string line;        // the scenario line, for the input log
+  std::vector<std::string> commands{};  // given only at prompts of these commands (empty: any)
+  std::string line{};      // the scenario line, for the input log
 };
 
 // A scenario line: an answer, or a set-up directive run at once.

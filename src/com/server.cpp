@@ -131,9 +131,10 @@ using RegisterForUserFn = HRESULT(WINAPI*)(ITypeLib*, OLECHAR*, OLECHAR*);
 using UnregisterForUserFn = HRESULT(WINAPI*)(REFGUID, WORD, WORD, LCID, SYSKIND);
 using EnablePerUserFn = void(WINAPI*)();
 
-FARPROC oleaut32_function(const char* name) {
+// An export of oleaut32 as a plain address, for a cast to its own type.
+void* oleaut32_function(const char* name) {
     HMODULE oleaut = GetModuleHandleW(L"oleaut32.dll");
-    return oleaut ? GetProcAddress(oleaut, name) : nullptr;
+    return oleaut ? reinterpret_cast<void*>(GetProcAddress(oleaut, name)) : nullptr;
 }
 
 HRESULT register_typelib() {

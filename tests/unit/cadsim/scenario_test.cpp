@@ -21,7 +21,9 @@ TEST_P(ScenarioLines, Parse) {
   EXPECT_EQ(parse_scenario_line(GetParam().line, item, error), GetParam().ok) << error;
   if (GetParam().ok) {
     EXPECT_EQ(item.kind, GetParam().kind);
-    if (item.kind == ScenarioItem::s_answer) EXPECT_EQ(item.answer.kind, GetParam().answer);
+    if (item.kind == ScenarioItem::s_answer) {
+      EXPECT_EQ(item.answer.kind, GetParam().answer);
+    }
   }
 }
 

@@ -64,7 +64,7 @@ struct QuickSelectDialog {
     int version = 2004;
     bool has_selection = false;
     bool other_ids = false;  // 1003 and 1011 are the visible ones
-    std::vector<std::u16string> scopes;  // empty: by has_selection
+    std::vector<std::u16string> scopes{};  // empty: by has_selection
 };
 
 class QuickSelectTest : public DialogOperationTest {

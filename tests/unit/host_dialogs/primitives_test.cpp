@@ -102,7 +102,9 @@ TEST(ReplaceCount, NumberBetweenTheLeadAndTheUnit) {
     for (const CountCase& c : cases) {
         int32_t count = -99;
         EXPECT_EQ(detail::replace_count_of(c.status, count), c.ok) << u8(c.status);
-        if (c.ok) EXPECT_EQ(count, c.count) << u8(c.status);
+        if (c.ok) {
+            EXPECT_EQ(count, c.count) << u8(c.status);
+        }
     }
 }
 

@@ -20,7 +20,7 @@ namespace {
 struct Label {
     TwipSize natural;
     int32_t wrapped_height = 0;
-    std::vector<int32_t> widths_asked;
+    std::vector<int32_t> widths_asked{};
     MeasureLabel measure() {
         return [this](int32_t max_width) {
             widths_asked.push_back(max_width);

@@ -38,7 +38,7 @@ protected:
     static void TearDownTestSuite() { CoUninitialize(); }
 
     IDispatch* create() {
-        auto get = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module, "DllGetClassObject"));
+        auto get = reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
         EXPECT_NE(get, nullptr);
         IClassFactory* factory = nullptr;
         EXPECT_EQ(get(kClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
@@ -92,7 +92,7 @@ TEST_F(ComServerTest, AnswersEveryIdentifierOfTheInterfaceWithTheSameObject) {
 }
 
 TEST_F(ComServerTest, CanUnloadOnlyWhenNoObjectOrLockIsLeft) {
-    auto can_unload = reinterpret_cast<PlainFn>(GetProcAddress(module, "DllCanUnloadNow"));
+    auto can_unload = reinterpret_cast<PlainFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
     ASSERT_NE(can_unload, nullptr);
     EXPECT_EQ(can_unload(), S_OK);
     IDispatch* d = create();
@@ -100,7 +100,7 @@ TEST_F(ComServerTest, CanUnloadOnlyWhenNoObjectOrLockIsLeft) {
     d->Release();
     EXPECT_EQ(can_unload(), S_OK);
 
-    auto get = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module, "DllGetClassObject"));
+    auto get = reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
     IClassFactory* factory = nullptr;
     ASSERT_EQ(get(kClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
     factory->LockServer(TRUE);
@@ -342,7 +342,7 @@ void CALLBACK release_object(HWND, UINT, UINT_PTR id, DWORD) {
     if (!released_in_timer) return;
     released_in_timer->Release();
     released_in_timer = nullptr;
-    auto can_unload = reinterpret_cast<PlainFn>(GetProcAddress(ComServerTest::module_handle(), "DllCanUnloadNow"));
+    auto can_unload = reinterpret_cast<PlainFn>(reinterpret_cast<void*>(GetProcAddress(ComServerTest::module_handle(), "DllCanUnloadNow")));
     unload_answer_in_timer = can_unload();
 }
 
@@ -361,7 +361,7 @@ TEST_F(ComServerTest, ObjectOutlivesItsLastReleaseDuringAMembersWait) {
     EXPECT_EQ(d->Invoke(wait, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
     EXPECT_EQ(released_in_timer, nullptr) << "the timer did not run during the wait";
     EXPECT_EQ(unload_answer_in_timer, S_FALSE) << "the object was destroyed under its running member";
-    auto can_unload = reinterpret_cast<PlainFn>(GetProcAddress(module, "DllCanUnloadNow"));
+    auto can_unload = reinterpret_cast<PlainFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
     EXPECT_EQ(can_unload(), S_OK) << "the object was not destroyed after the member returned";
 }
 
@@ -436,9 +436,9 @@ TEST_F(ComServerTest, RegistrationWritesAndRemovesItsKeysMachineWideAndPerUser) 
     const std::wstring user = L"Software\\Classes\\";
     // Both bitnesses share the type library key; each owns its platform subkey.
     const std::wstring platform = typelib + (sizeof(void*) == 8 ? L"\\1.8\\409\\win64" : L"\\1.8\\409\\win32");
-    auto reg = reinterpret_cast<PlainFn>(GetProcAddress(module, "DllRegisterServer"));
-    auto unreg = reinterpret_cast<PlainFn>(GetProcAddress(module, "DllUnregisterServer"));
-    auto install = reinterpret_cast<InstallFn>(GetProcAddress(module, "DllInstall"));
+    auto reg = reinterpret_cast<PlainFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+    auto unreg = reinterpret_cast<PlainFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
+    auto install = reinterpret_cast<InstallFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllInstall")));
     ASSERT_TRUE(reg && unreg && install);
 
     ASSERT_EQ(reg(), S_OK);
@@ -476,7 +476,8 @@ bool regsvr32_x86(const wchar_t* flags) {
     GetWindowsDirectoryW(windows, MAX_PATH);
     std::wstring command = L"\"" + std::wstring(windows) + L"\\syswow64\\regsvr32.exe\" /s " + flags + L" \"" +
                            TAV_OTHER_DLL_PATH + L"\"";
-    STARTUPINFOW si = {sizeof si};
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
     WaitForSingleObject(pi.hProcess, 60000);
@@ -489,8 +490,8 @@ bool regsvr32_x86(const wchar_t* flags) {
 
 // Both bitnesses registered side by side: removing one leaves the other creatable by name.
 TEST_F(ComServerTest, UnregisteringOneBitnessKeepsTheOther) {
-    auto reg = reinterpret_cast<PlainFn>(GetProcAddress(module, "DllRegisterServer"));
-    auto unreg = reinterpret_cast<PlainFn>(GetProcAddress(module, "DllUnregisterServer"));
+    auto reg = reinterpret_cast<PlainFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+    auto unreg = reinterpret_cast<PlainFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
     ASSERT_EQ(reg(), S_OK);
     ASSERT_TRUE(regsvr32_x86(L""));
     ASSERT_TRUE(regsvr32_x86(L"/u"));

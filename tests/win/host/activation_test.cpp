@@ -154,7 +154,9 @@ TEST_F(ActivationTest, VbAppActivateFindsAPartOfTheFirst127Characters) {
             EXPECT_EQ(GetForegroundWindow(), other.hwnd);
             body.ClearError();
         }
-        if (c.timeout == 0) EXPECT_LE(platform.clock.pumps, 1);  // one search, no second round
+        if (c.timeout == 0) {
+            EXPECT_LE(platform.clock.pumps, 1);  // one search, no second round
+        }
     }
     EXPECT_EQ(body.state().SearchTitle, u"設計図");
 }

@@ -19,7 +19,7 @@ protected:
         CoInitialize(nullptr);
         module = LoadLibraryW(TAV_DLL_PATH);
         ASSERT_NE(module, nullptr);
-        auto get = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module, "DllGetClassObject"));
+        auto get = reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
         IClassFactory* factory = nullptr;
         ASSERT_EQ(get(kClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
         ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&body)), S_OK);

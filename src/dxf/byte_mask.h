@@ -1,4 +1,5 @@
-// Bytes of a block found as a bit mask, for the line scans of the DXF readers.
+// Bytes of a block found as a bit mask, for the line scans of the DXF readers, and the short
+// copies of their writers.
 //
 // A block is as many bytes as a register has bits: 64, or 32 on 32-bit machines
 // (TAV_DXF_MASK32 picks the 32-bit form anywhere, TAV_DXF_NO_SIMD the code without SSE2, for

@@ -134,13 +134,14 @@ TEST(DxfExtract, CodesOfEightBytesOrOutsideAsciiMatchTheirItems) {
     p[21].first = "LAYERNAM";  // the first LINE's "8"
     p[22].first = "\x95\xc7";  // its "10"
     const std::u16string wide = bytes_text("\x95\xc7");
-    for (const std::u16string& groups : {u"LAYERNAM|20|" + wide, std::u16string(u"LAYERNAM|20")}) {
+    for (const bool with_wide : {true, false}) {
+        const std::u16string groups = with_wide ? u"LAYERNAM|20|" + wide : u"LAYERNAM|20";
         Fixture f;
         const Outcome o = extract(f, pairs_file(p), u"ENTITIES", u"", u"LINE", groups.c_str());
         ASSERT_EQ(o.code, 0);
         EXPECT_EQ(cell(o.array, 1, 1), Value::text(u"WALL"));
         EXPECT_EQ(cell(o.array, 2, 1), Value::text(u"2.5"));
-        if (groups.size() > 11) {
+        if (with_wide) {
             EXPECT_EQ(cell(o.array, 3, 1), Value::text(u"1.5"));
         }
     }

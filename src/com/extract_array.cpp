@@ -222,6 +222,23 @@ public:
         text = s ? std::u16string_view(reinterpret_cast<const char16_t*>(s), SysStringLen(s)) : std::u16string_view();
         return true;
     }
+    bool int32_at(int32_t i, int32_t j, int32_t& x) const override {
+        const void* p = cell(i, j);
+        if (!p) return false;
+        if (element_ == VT_VARIANT) {
+            const VARIANT& v = *static_cast<const VARIANT*>(p);
+            if (v.vt == VT_I4) x = v.lVal;
+            else if (v.vt == VT_I2) x = v.iVal;
+            else return false;
+        } else if (element_ == VT_I4) {
+            x = *static_cast<const LONG*>(p);
+        } else if (element_ == VT_I2) {
+            x = *static_cast<const SHORT*>(p);
+        } else {
+            return false;
+        }
+        return true;
+    }
 
 private:
     // A two-dimensional array's elements lie at fixed steps per index: the steps are taken

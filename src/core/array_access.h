@@ -43,6 +43,8 @@ public:
     // The text of cell (i, j) without a copy, when it holds text as at() would give it; false
     // otherwise (at() tells then). The view lasts as long as the cells are read.
     virtual bool text_at(int32_t, int32_t, std::u16string_view&) const { return false; }
+    // The number in cell (i, j) when it holds a 16- or 32-bit integer; false otherwise.
+    virtual bool int32_at(int32_t, int32_t, int32_t&) const { return false; }
 };
 
 // ArrayCells over a Value that holds an array.
@@ -56,6 +58,12 @@ public:
         const Value& v = a_.items[a_.offset(i, j)];
         if (!v.is_text()) return false;
         text = v.raw_text();
+        return true;
+    }
+    bool int32_at(int32_t i, int32_t j, int32_t& x) const override {
+        const Value& v = a_.items[a_.offset(i, j)];
+        if (v.kind() != Value::Kind::Int32 && v.kind() != Value::Kind::Int16) return false;
+        x = static_cast<int32_t>(v.raw_int());
         return true;
     }
 

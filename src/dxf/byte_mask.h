@@ -15,6 +15,12 @@
 #include <emmintrin.h>
 #define TAV_DXF_SSE2 1
 #endif
+// The block passes have a second form for processors with AVX2, chosen at run time.
+#if defined(TAV_DXF_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define TAV_DXF_AVX2 1
+#define TAV_DXF_TARGET_AVX2 __attribute__((target("avx2,popcnt")))
+#endif
 
 namespace tav::dxf::detail {
 
@@ -140,6 +146,44 @@ inline ZeroCandidates zero_candidates(const char* p, BlockMask& carry, bool at_s
 #endif
 }
 
+#ifdef TAV_DXF_AVX2
+// Whether the AVX2 forms are used: the processor and the system have AVX2 (and POPCNT).
+bool avx2_scans();
+// Turns them off, or on again where they are available; for tests of the other form.
+void set_avx2_scans(bool on);
+
+// zero_candidates() 32 bytes at a time.
+TAV_DXF_TARGET_AVX2 inline ZeroCandidates zero_candidates_avx2(const char* p, BlockMask& carry, bool at_start) {
+    if (at_start) return zero_candidates(p, carry, true);
+    const __m256i c_cr = _mm256_set1_epi8('\r'), c_zero = _mm256_set1_epi8('0'), c_blank = _mm256_set1_epi8(' ');
+    BlockMask cr = 0, candidates = 0;
+    for (int k = 0; k < static_cast<int>(kBlockBytes / 32); ++k) {
+        const char* q = p + 32 * k;
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+        const __m256i before_ok = _mm256_cmpeq_epi8(_mm256_min_epu8(before, c_blank), before);
+        const __m256i after_ok = _mm256_cmpeq_epi8(_mm256_min_epu8(after, c_blank), after);
+        const __m256i cand = _mm256_and_si256(_mm256_cmpeq_epi8(x, c_zero), _mm256_and_si256(before_ok, after_ok));
+        cr |= static_cast<BlockMask>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, c_cr))))
+              << (32 * k);
+        candidates |= static_cast<BlockMask>(static_cast<uint32_t>(_mm256_movemask_epi8(cand))) << (32 * k);
+    }
+    return {cr, candidates};
+}
+
+// byte_mask() 32 bytes at a time.
+TAV_DXF_TARGET_AVX2 inline BlockMask byte_mask_avx2(const char* p, char c) {
+    const __m256i v = _mm256_set1_epi8(c);
+    BlockMask m = 0;
+    for (int k = 0; k < static_cast<int>(kBlockBytes / 32); ++k) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+        m |= static_cast<BlockMask>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, v)))) << (32 * k);
+    }
+    return m;
+}
+#endif
+
 // Whether the candidate '0' at q stands alone between blanks on its line, a line that starts
 // at `start` or after a line end behind it. Yes: the line starts at `begin` and the CR at `cr`
 // ends it. Unknown: the line's end is not in [q, end - 1) (its LF may still be to come).
@@ -169,15 +213,19 @@ inline void copy_ends(char* d, const char* s, size_t n) {
     std::memcpy(d + n - sizeof b, &b, sizeof b);
 }
 
-// Copies n bytes between buffers that do not overlap. Short copies are done in place with a
-// few overlapping moves: the system's memcpy is a call, and some (Wine's msvcrt) move the
-// unaligned head and tail of a copy byte by byte.
+// Copies n bytes between buffers that do not overlap, in moves of up to 32 bytes, the last
+// of them overlapping the one before: the system's memcpy is a call, and some (Wine's
+// msvcrt) move the unaligned head and tail of every copy with string instructions, which
+// are slow on some processors.
 inline void copy_bytes(char* d, const char* s, size_t n) {
     struct Bytes16 {
         uint64_t w[2];
     };
-    if (n > 32) std::memcpy(d, s, n);
-    else if (n >= 16) copy_ends<Bytes16>(d, s, n);
+    if (n > 32) {
+        const size_t last = n - 32;
+        for (size_t i = 0; i < last; i += 32) copy_ends<Bytes16>(d + i, s + i, 32);
+        copy_ends<Bytes16>(d + last, s + last, 32);
+    } else if (n >= 16) copy_ends<Bytes16>(d, s, n);
     else if (n >= 8) copy_ends<uint64_t>(d, s, n);
     else if (n >= 4) copy_ends<uint32_t>(d, s, n);
     else if (n > 0) {
@@ -200,5 +248,24 @@ inline unsigned bit_count(uint64_t v) {
     v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
     return static_cast<unsigned>((v * 0x0101010101010101ull) >> 56);
 }
+
+// The mask forms of the block passes, for the loops written once for both.
+struct Sse2Masks {
+    static BlockMask bytes(const char* p, char c) { return byte_mask(p, c); }
+    static ZeroCandidates zero(const char* p, BlockMask& carry, bool at_start) {
+        return zero_candidates(p, carry, at_start);
+    }
+    static unsigned count(BlockMask m) { return bit_count(m); }
+};
+#ifdef TAV_DXF_AVX2
+// Only for functions made with TAV_DXF_TARGET_AVX2 that have them inlined (flatten).
+struct Avx2Masks {
+    TAV_DXF_TARGET_AVX2 static BlockMask bytes(const char* p, char c) { return byte_mask_avx2(p, c); }
+    TAV_DXF_TARGET_AVX2 static ZeroCandidates zero(const char* p, BlockMask& carry, bool at_start) {
+        return zero_candidates_avx2(p, carry, at_start);
+    }
+    TAV_DXF_TARGET_AVX2 static unsigned count(BlockMask m) { return static_cast<unsigned>(__builtin_popcountll(m)); }
+};
+#endif
 
 }  // namespace tav::dxf::detail

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <memory>
 
 #include "core/value_convert.h"
 #include "dxf/dxf.h"
@@ -31,10 +32,22 @@ public:
             throw_subscript_out_of_range();
         return a_.text_at(i, row, text);
     }
+    // The cell as a 32-bit integer (to_int32); a line cell, whose empty cell counts as 0, by line_at.
+    int32_t int_at(int32_t i, int32_t row) const {
+        int32_t x;
+        return int32_at(i, row, x) ? x : to_int32(at(i, row));
+    }
+    int32_t line_at(int32_t i, int32_t row) const;
     int32_t n() const { return -first_.lower; }
     int32_t rows() const { return second_.upper(); }
 
 private:
+    bool int32_at(int32_t i, int32_t row, int32_t& x) const {
+        if (i < first_.lower || i > first_.upper() || row < second_.lower || row > second_.upper())
+            throw_subscript_out_of_range();
+        return a_.int32_at(i, row, x);
+    }
+
     const ArrayCells& a_;
     ValueArray::Bound first_, second_;
 };
@@ -51,6 +64,11 @@ bool is_empty_text(const Value& v) { return v.is_empty() || (v.is_text() && v.ra
 
 // A line cell as a 32-bit integer; empty (also the empty text of a typed String array) is 0.
 int32_t line_number(const Value& v) { return is_empty_text(v) ? 0 : to_int32(v); }
+
+int32_t Cells::line_at(int32_t i, int32_t row) const {
+    int32_t x;
+    return int32_at(i, row, x) ? x : line_number(at(i, row));
+}
 
 // How a cell is written as a line of its own: text as it is, a number between a blank
 // (or its minus sign) and a trailing blank.
@@ -77,11 +95,18 @@ std::string code_print_form(int32_t code) {
     return s;
 }
 
-bool is_zero_code(std::string_view line) { return trim_blanks(line) == "0"; }
-
 // Writes the text form of a cell in place of a line; a line whose text the cell still
 // holds keeps its bytes, so a value the code page cannot give back unchanged stays as it was.
 void write_replacement(const AnsiCodec& codec, LineWriter& out, std::string_view line, std::u16string_view text) {
+    // Mostly the line's own ASCII text: one pass tells.
+    if (text.size() == line.size()) {
+        size_t i = 0;
+        while (i < text.size() && text[i] == static_cast<unsigned char>(line[i]) && text[i] < 0x80) ++i;
+        if (i == text.size()) {
+            out.line(line);
+            return;
+        }
+    }
     if (!detail::is_ascii(text) || !detail::is_ascii(line)) {
         if (detail::decode(codec, line) == text) {
             out.line(line);
@@ -105,32 +130,52 @@ void write_replacement(const AnsiCodec& codec, LineWriter& out, std::string_view
     write_replacement(codec, out, line, std::u16string_view(to_text(cell)));
 }
 
+// A line kept across reads of the input, copied in place.
+class SavedLine {
+public:
+    void assign(std::string_view line) {
+        if (line.size() > cap_) {
+            cap_ = std::max(line.size(), 2 * cap_);
+            data_.reset(new char[cap_]);
+        }
+        detail::copy_bytes(data_.get(), line.data(), line.size());
+        size_ = line.size();
+    }
+    std::string_view view() const { return {data_.get(), size_}; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    size_t cap_ = 0;
+    size_t size_ = 0;
+};
+
 // Lines of one object to be replaced, by line number; of several for one line the last counts.
 class Replacements {
 public:
+    struct Item {
+        int64_t line;
+        int32_t column;
+        bool is_text;
+        std::u16string_view text;  // the cell's text, when is_text
+    };
     void clear() {
         list_.clear();
         next_ = 0;
     }
-    void add(int64_t line, Value cell) { list_.push_back({line, std::move(cell), {}, false}); }
-    // A text cell, seen in place in the caller's array.
-    void add(int64_t line, std::u16string_view text) { list_.push_back({line, Value(), text, true}); }
+    // A cell of the row; its text, when it holds text, is seen in place in the caller's array.
+    void add(int64_t line, int32_t column, bool is_text, std::u16string_view text) {
+        list_.push_back({line, column, is_text, text});
+    }
     // By line, cells for one line in column order; an object has few, mostly in order already.
     void sort() {
         for (size_t i = 1; i < list_.size(); ++i) {
             if (list_[i - 1].line <= list_[i].line) continue;
-            Item item = std::move(list_[i]);
+            const Item item = list_[i];
             size_t j = i;
-            for (; j > 0 && list_[j - 1].line > item.line; --j) list_[j] = std::move(list_[j - 1]);
-            list_[j] = std::move(item);
+            for (; j > 0 && list_[j - 1].line > item.line; --j) list_[j] = list_[j - 1];
+            list_[j] = item;
         }
     }
-    struct Item {
-        int64_t line;
-        Value cell;
-        std::u16string_view text;  // the cell's text, when is_text
-        bool is_text;
-    };
     // The first line from `from` on that a cell replaces; -1 when none is left.
     int64_t next_line(int64_t from) {
         while (next_ < list_.size() && list_[next_].line < from) ++next_;
@@ -161,28 +206,29 @@ public:
         for (int32_t r = 1; r <= cells_.rows(); ++r) {
             std::u16string_view name;
             const bool deleted = cells_.text_at(0, r, name) ? name.empty() : is_empty_text(cells_.at(0, r));
-            const int32_t first = to_int32(cells_.at(n + 1, r));
+            const int32_t first = cells_.int_at(n + 1, r);
+            row_ = r;
             take_object_pair(first);
             replacements_.clear();
             if (!deleted) {
-                out_.line(own_code_);
-                out_.line(own_value_);
+                out_.line(own_code_.view());
+                out_.line(own_value_.view());
                 for (int32_t i = 1; i <= n; ++i) {
-                    const int32_t k = line_number(cells_.at(-i, r));
+                    const int32_t k = cells_.line_at(-i, r);
                     if (k < 0) {
                         out_.line(detail::encode(codec_, print_form(cells_.at(i, 0))));
                         out_.line(detail::encode(codec_, print_form(cells_.at(i, r))));
                     } else if (k > 0 && static_cast<int64_t>(k) - first + 1 >= 3) {
                         // Line 3 of the object onwards; lines past its end are never met.
                         std::u16string_view text;
-                        if (cells_.text_at(i, r, text)) replacements_.add(k, text);
-                        else replacements_.add(k, cells_.at(i, r));
+                        const bool is_text = cells_.text_at(i, r, text);
+                        replacements_.add(k, i, is_text, text);
                     }
                 }
                 replacements_.sort();
             }
             copy_rest_of_object(!deleted);
-            if (deleted && own_value_ == "POLYLINE") drop_vertices();
+            if (deleted && own_value_.view() == "POLYLINE") drop_vertices();
         }
         write_pending();
         in_.copy_rest(out_);
@@ -205,7 +251,7 @@ private:
             pending_ = false;
         }
         // The array must still describe this file: the line is an object's "0" code line.
-        if (!is_zero_code(own_code_)) throw_invalid_argument();
+        if (!is_zero_code(own_code_.view())) throw_invalid_argument();
     }
 
     // Pairs up to the next "0" pair, which becomes the pending pair.
@@ -237,13 +283,13 @@ private:
         const Replacements::Item* cell = replacements_.find(number);
         if (!cell) out_.line(line);
         else if (cell->is_text) write_replacement(codec_, out_, line, cell->text);
-        else write_replacement(codec_, out_, line, cell->cell);
+        else write_replacement(codec_, out_, line, cells_.at(cell->column, row_));
     }
 
     // A removed polyline takes its vertices and their SEQEND with it.
     void drop_vertices() {
-        while (pending_ && (pending_value_ == "VERTEX" || pending_value_ == "SEQEND")) {
-            const bool last = pending_value_ == "SEQEND";
+        while (pending_ && (pending_value_.view() == "VERTEX" || pending_value_.view() == "SEQEND")) {
+            const bool last = pending_value_.view() == "SEQEND";
             pending_ = false;
             copy_rest_of_object(false);
             if (last) break;
@@ -252,8 +298,8 @@ private:
 
     void write_pending() {
         if (!pending_) return;
-        out_.line(pending_code_);
-        out_.line(pending_value_);
+        out_.line(pending_code_.view());
+        out_.line(pending_value_.view());
         pending_ = false;
     }
 
@@ -262,11 +308,12 @@ private:
     LineReader& in_;
     LineWriter& out_;
     int64_t consumed_ = 0;  // source lines read
-    std::string own_code_;
-    std::string own_value_;
+    int32_t row_ = 0;
+    SavedLine own_code_;
+    SavedLine own_value_;
     bool pending_ = false;
-    std::string pending_code_;
-    std::string pending_value_;
+    SavedLine pending_code_;
+    SavedLine pending_value_;
     Replacements replacements_;
 };
 
@@ -279,7 +326,7 @@ public:
 
     void run() {
         const int32_t n = cells_.n();
-        const int64_t object_line = to_int32(cells_.at(n + 1, 0));
+        const int64_t object_line = cells_.int_at(n + 1, 0);
         const int64_t name_line = object_line + 1;
         // Lines 1 .. name_line as they are; the object's "0" code line is checked.
         if (object_line >= 1) {
@@ -297,7 +344,7 @@ public:
         for (int32_t r = 1; r <= cells_.rows(); ++r) {
             const bool removed = is_empty_text(cells_.at(0, r));
             for (int32_t i = 1; i <= n; ++i) {
-                const int64_t k = line_number(cells_.at(-i, r));
+                const int64_t k = cells_.line_at(-i, r);
                 if (k >= first) actions_.push_back({(k - first) / 2, removed, removed ? Value() : cells_.at(i, r)});
             }
         }

@@ -1,5 +1,6 @@
 #include "dxf/line_reader.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -148,13 +149,34 @@ std::string_view LineReader::read_long(Need need) {
 }
 
 void LineReader::copy_blocks(size_t& p, int64_t& copied, int64_t left) const {
+#ifdef TAV_DXF_AVX2
+    if (detail::avx2_scans()) return copy_blocks_avx2(p, copied, left);
+#endif
+    copy_blocks_with<detail::Sse2Masks>(p, copied, left);
+}
+
+#ifdef TAV_DXF_AVX2
+// Everything in these inlined, so that their masks are made with AVX2.
+__attribute__((flatten)) void LineReader::copy_blocks_avx2(size_t& p, int64_t& copied, int64_t left) const {
+    copy_blocks_with<detail::Avx2Masks>(p, copied, left);
+}
+__attribute__((flatten)) int64_t LineReader::pass_pair_blocks_avx2(int64_t max_pairs) {
+    return pass_pair_blocks_with<detail::Avx2Masks>(max_pairs);
+}
+#endif
+
+template <class Masks>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void LineReader::copy_blocks_with(size_t& p, int64_t& copied, int64_t left) const {
     const char* data = buf_.data();
     const size_t start = p;
     // The byte after a block is in the data: a CR at its end has its LF in view.
     while (p + kBlock < end_) {
-        const Mask crs = byte_mask(data + p, '\r');
-        if (crs & ~byte_mask(data + p + 1, '\n')) break;  // a lone CR, which becomes CR LF
-        const int ends = bit_count(crs);
+        const Mask crs = Masks::bytes(data + p, '\r');
+        if (crs & ~Masks::bytes(data + p + 1, '\n')) break;  // a lone CR, which becomes CR LF
+        const int ends = static_cast<int>(Masks::count(crs));
         if (ends >= left) break;
         left -= ends;
         copied += ends;
@@ -216,6 +238,17 @@ int64_t LineReader::copy(int64_t count, LineWriter& out) {
 }
 
 int64_t LineReader::pass_pair_blocks(int64_t max_pairs) {
+#ifdef TAV_DXF_AVX2
+    if (detail::avx2_scans()) return pass_pair_blocks_avx2(max_pairs);
+#endif
+    return pass_pair_blocks_with<detail::Sse2Masks>(max_pairs);
+}
+
+template <class Masks>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline int64_t LineReader::pass_pair_blocks_with(int64_t max_pairs) {
     if (skip_lf_ || max_pairs <= 0) return 0;
     const char* const buf = buf_.data();
     const size_t start = pos_;
@@ -229,15 +262,15 @@ int64_t LineReader::pass_pair_blocks(int64_t max_pairs) {
     Mask carry = 1;
     // The byte after a block is in the data: a CR at its end has its LF in view.
     while (block + kBlock < end_) {
-        const detail::ZeroCandidates m = detail::zero_candidates(buf + block, carry, block == 0);
+        const detail::ZeroCandidates m = Masks::zero(buf + block, carry, block == 0);
         const Mask live = start > block ? static_cast<Mask>(~((Mask{1} << (start - block)) - 1))
                                         : static_cast<Mask>(~Mask{0});
         const Mask cr = m.cr & live;
-        if (cr & ~byte_mask(buf + block + 1, '\n')) break;  // a lone CR
-        const int64_t here = bit_count(cr);
+        if (cr & ~Masks::bytes(buf + block + 1, '\n')) break;  // a lone CR
+        const int64_t here = Masks::count(cr);
         for (Mask cand = m.candidates & live; cand != 0; cand &= cand - 1) {
             const size_t i = low_bit(cand);
-            const int64_t before = lines + bit_count(static_cast<Mask>(cr & ((Mask{1} << i) - 1)));
+            const int64_t before = lines + Masks::count(static_cast<Mask>(cr & ((Mask{1} << i) - 1)));
             if (before & 1) continue;  // a value line
             if (before >= max_lines) break;
             size_t b, e;
@@ -291,7 +324,7 @@ int64_t LineReader::copy_pairs(int64_t max_pairs, LineWriter* out) {
     while (pairs < max_pairs) {
         const size_t cr = next_cr(pos_);
         if (cr + 1 >= end_) break;
-        if (trim_blanks(std::string_view(buf_.data() + pos_, cr - pos_)) == "0") break;
+        if (is_zero_code(std::string_view(buf_.data() + pos_, cr - pos_))) break;
         pass(cr);
         const size_t value_cr = next_cr(pos_);
         if (value_cr + 1 < end_) {
@@ -315,12 +348,14 @@ void LineReader::copy_lines(int64_t count, LineWriter& out) {
 
 void LineReader::copy_rest(LineWriter& out) { copy(-1, out); }
 
-// The writing thread: full buffers in order, and the empty ones back to the caller. The
-// second file's syncs run on a thread of their own, beside the writes that follow them.
+// The writing threads, one a file: full buffers in order, each written to both files, and
+// the empty ones back to the caller once both have them. The second file's syncs run on a
+// thread of their own, beside the writes that follow them.
 class LineWriter::Thread {
 public:
     Thread(OutputFile& first, OutputFile* second, uint64_t sync_every)
-        : first_(first), second_(second), sync_every_(second ? sync_every : 0), writer_([this] { write_loop(); }) {
+        : files_{&first, second}, sync_every_(second ? sync_every : 0) {
+        for (int k = 0; k < (second ? 2 : 1); ++k) writers_[k] = std::thread([this, k] { write_loop(k); });
         if (sync_every_ != 0) syncer_ = std::thread([this] { sync_loop(); });
     }
     ~Thread() {
@@ -329,14 +364,16 @@ public:
             stop_ = true;
         }
         changed_.notify_all();
-        writer_.join();
+        for (std::thread& t : writers_)
+            if (t.joinable()) t.join();
         if (syncer_.joinable()) syncer_.join();
     }
     // Queues size bytes of buf and puts an empty buffer of cap bytes in its place.
     void pass(std::unique_ptr<char[]>& buf, size_t size, size_t cap) {
         std::unique_lock<std::mutex> lock(m_);
         raise_failure(lock);
-        queue_.push_back({std::move(buf), size});
+        queue_.push_back({std::move(buf), size, files_[1] ? 2 : 1});
+        ++passed_;
         changed_.notify_all();
         if (buffers_ < kBuffers) {
             ++buffers_;
@@ -357,7 +394,7 @@ public:
     void wait() {
         std::unique_lock<std::mutex> lock(m_);
         changed_.wait(lock, [&] {
-            return (queue_.empty() && !writing_ && !syncing_ && syncs_wanted_ == syncs_started_) || failure_;
+            return (queue_.empty() && !syncing_ && syncs_wanted_ == syncs_started_) || failure_;
         });
         raise_failure(lock);
     }
@@ -367,6 +404,7 @@ private:
     struct Full {
         std::unique_ptr<char[]> data;
         size_t size;
+        int writes_left;  // files that have not had it yet
     };
 
     void raise_failure(std::unique_lock<std::mutex>& lock) {
@@ -388,27 +426,30 @@ private:
         lock.lock();
         if (failure && !failure_) failure_ = failure;
     }
-    void write_loop() {
+    // The writes of file k: the queued buffers from its own next one on, in order.
+    void write_loop(int k) {
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            changed_.wait(lock, [&] { return !queue_.empty() || stop_; });
+            changed_.wait(lock, [&] { return next_[k] < passed_ || stop_; });
             if (stop_) return;
-            Full full = std::move(queue_.front());
-            queue_.pop_front();
+            // Buffers stay in the queue (and in place) until every file has had them.
+            Full& full = queue_[static_cast<size_t>(next_[k] - (passed_ - queue_.size()))];
             if (!failure_) {
-                writing_ = true;
-                unlocked(lock, [&] {
-                    first_.write(full.data.get(), full.size);
-                    if (second_) second_->write(full.data.get(), full.size);
-                });
-                writing_ = false;
-                unsynced_ += full.size;
-                if (sync_every_ != 0 && unsynced_ >= sync_every_) {
-                    unsynced_ = 0;
-                    ++syncs_wanted_;
+                unlocked(lock, [&] { files_[k]->write(full.data.get(), full.size); });
+                if (k == 1) {
+                    unsynced_ += full.size;
+                    if (sync_every_ != 0 && unsynced_ >= sync_every_) {
+                        unsynced_ = 0;
+                        ++syncs_wanted_;
+                    }
                 }
             }
-            free_.push_back(std::move(full.data));
+            ++next_[k];
+            --full.writes_left;
+            while (!queue_.empty() && queue_.front().writes_left == 0) {
+                free_.push_back(std::move(queue_.front().data));
+                queue_.pop_front();
+            }
             changed_.notify_all();
         }
     }
@@ -421,29 +462,29 @@ private:
             syncs_started_ = syncs_wanted_;
             if (!failure_) {
                 syncing_ = true;
-                unlocked(lock, [&] { second_->sync(); });
+                unlocked(lock, [&] { files_[1]->sync(); });
                 syncing_ = false;
             }
             changed_.notify_all();
         }
     }
 
-    OutputFile& first_;
-    OutputFile* second_;
+    OutputFile* const files_[2];
     const uint64_t sync_every_;
     uint64_t unsynced_ = 0;
     std::mutex m_;
     std::condition_variable changed_;
-    std::deque<Full> queue_;
+    std::deque<Full> queue_;  // passed and not yet written to every file, oldest first
+    uint64_t passed_ = 0;     // buffers passed so far
+    uint64_t next_[2] = {};   // per file: the buffers it has written
     std::vector<std::unique_ptr<char[]>> free_;
     size_t buffers_ = 1;
-    bool writing_ = false;
     bool syncing_ = false;
     uint64_t syncs_wanted_ = 0;
     uint64_t syncs_started_ = 0;
     bool stop_ = false;
     std::exception_ptr failure_;
-    std::thread writer_;  // started once the rest is set up
+    std::thread writers_[2];  // started once the rest is set up
     std::thread syncer_;
 };
 
@@ -463,10 +504,20 @@ void LineWriter::write_out(const char* data, size_t size) {
     if (second_) second_->write(data, size);
 }
 
-void LineWriter::write_whole(const char* data, size_t size) {
-    // After flush(): the thread has nothing of this writer's left to write before it.
-    if (thread_) thread_->wait();
-    write_out(data, size);
+void LineWriter::bytes_past_buffer(std::string_view data) {
+    if (!thread_) {
+        flush();
+        if (data.size() >= cap_) return write_out(data.data(), data.size());
+    }
+    // In the background form every byte goes through the buffers, so that the caller's thread
+    // writes nothing itself.
+    while (!data.empty()) {
+        const size_t n = std::min(cap_ - used_, data.size());
+        detail::copy_bytes(buf_.get() + used_, data.data(), n);
+        used_ += n;
+        data.remove_prefix(n);
+        if (used_ == cap_) flush();
+    }
 }
 
 void LineWriter::flush() {

@@ -27,6 +27,12 @@ inline std::string_view trim_blanks(std::string_view s) {
     return s.substr(b, e - b);
 }
 
+// A code line that is "0" between blanks.
+inline bool is_zero_code(std::string_view line) {
+    const std::string_view t = trim_blanks(line);
+    return t.size() == 1 && t[0] == '0';
+}
+
 class LineWriter;
 
 class LineReader {
@@ -134,8 +140,16 @@ private:
     // max_pairs, up to a code line "0". Stops early at a lone CR (whose line end changes) and
     // near the end of the buffer. Returns the pairs passed.
     int64_t pass_pair_blocks(int64_t max_pairs);
+    template <class Masks>
+    int64_t pass_pair_blocks_with(int64_t max_pairs);
     // Moves p over whole blocks of lines that need no change, while fewer than `left` line ends are in them.
     void copy_blocks(size_t& p, int64_t& copied, int64_t left) const;
+    template <class Masks>
+    void copy_blocks_with(size_t& p, int64_t& copied, int64_t left) const;
+#ifdef TAV_DXF_AVX2
+    TAV_DXF_TARGET_AVX2 void copy_blocks_avx2(size_t& p, int64_t& copied, int64_t left) const;
+    TAV_DXF_TARGET_AVX2 int64_t pass_pair_blocks_avx2(int64_t max_pairs);
+#endif
 
     InputFile& in_;
     std::vector<char> buf_;
@@ -155,7 +169,7 @@ private:
 
 // Lines written with CR LF, through one buffer, to one or two files at once.
 //
-// In the background form a thread of its own writes each full buffer while the caller fills
+// In the background form a thread for each file writes the full buffers while the caller fills
 // the next one, and puts the second file on the device every sync_every bytes, so that little
 // is left to flush at its close. A failed write is raised by the caller's next flush() or by
 // finish(); the data behind it is not written.
@@ -184,13 +198,7 @@ public:
         bytes("\r\n");
     }
     void bytes(std::string_view data) {
-        if (data.size() > cap_ - used_) {
-            flush();
-            if (data.size() >= cap_) {
-                write_whole(data.data(), data.size());
-                return;
-            }
-        }
+        if (data.size() > cap_ - used_) return bytes_past_buffer(data);
         detail::copy_bytes(buf_.get() + used_, data.data(), data.size());
         used_ += data.size();
     }
@@ -202,7 +210,8 @@ public:
 private:
     class Thread;
     void write_out(const char* data, size_t size);
-    void write_whole(const char* data, size_t size);
+    // Bytes that do not fit in the buffer's rest.
+    void bytes_past_buffer(std::string_view data);
 
     OutputFile& first_;
     OutputFile* second_;

@@ -1,5 +1,7 @@
 #include "dxf/pair_scanner.h"
 
+#include <atomic>
+
 #include "core/value_convert.h"
 
 namespace tav::dxf::detail {
@@ -18,7 +20,36 @@ void PairScanner::resume_after(size_t cr, const Mask* block_crs) {
     next_block_ = base + kBlock;
 }
 
+#ifdef TAV_DXF_AVX2
+namespace {
+
+bool has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+}
+std::atomic<bool> avx2_on{has_avx2()};
+
+}  // namespace
+
+bool avx2_scans() { return avx2_on.load(std::memory_order_relaxed); }
+void set_avx2_scans(bool on) { avx2_on.store(on && has_avx2(), std::memory_order_relaxed); }
+
+// Everything in it inlined, so that its masks are made with AVX2.
+__attribute__((flatten)) bool PairScanner::seek_zero_blocks_avx2() { return seek_zero_blocks_with<Avx2Masks>(); }
+#endif
+
 bool PairScanner::seek_zero_blocks() {
+#ifdef TAV_DXF_AVX2
+    if (avx2_scans()) return seek_zero_blocks_avx2();
+#endif
+    return seek_zero_blocks_with<Sse2Masks>();
+}
+
+template <class Masks>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool PairScanner::seek_zero_blocks_with() {
     if (skip_lf_) return false;
     const char* const buf = buf_.get();
     const size_t end = end_;
@@ -28,13 +59,13 @@ bool PairScanner::seek_zero_blocks() {
     int64_t crs = 0;     // CRs in [start, block)
     Mask carry = 1;      // the byte before the first block may precede a code "0"
     while (block + kBlock < end) {
-        const BlockMasks m = block == found_block_ ? found_masks_ : zero_candidates(buf + block, carry, block == 0);
+        const BlockMasks m = block == found_block_ ? found_masks_ : Masks::zero(buf + block, carry, block == 0);
         const Mask cr = m.cr;
         const Mask live = start > block ? static_cast<Mask>(~below(start - block)) : static_cast<Mask>(~Mask{0});
         const Mask crs_here = cr & live;
         for (Mask cand = m.candidates & live; cand != 0; cand &= cand - 1) {
             const size_t i = low_bit(cand);
-            const int64_t lines = crs + bit_count(crs_here & below(i));
+            const int64_t lines = crs + Masks::count(crs_here & below(i));
             if (lines & 1) continue;  // a value line
             size_t b, e;
             const ZeroLine line = zero_code_line(buf, start, block + i, end, b, e);
@@ -47,7 +78,7 @@ bool PairScanner::seek_zero_blocks() {
             found_masks_ = m;
             return found_zero();
         }
-        crs += bit_count(crs_here);
+        crs += Masks::count(crs_here);
         block += kBlock;
     }
 stop:

@@ -162,6 +162,11 @@ private:
     // one; only a '0' between blanks and line ends, on a code line, is looked at. False where
     // the per-line way must take over, near the end of the buffer (the pairs passed are counted).
     bool seek_zero_blocks();
+    template <class Masks>
+    bool seek_zero_blocks_with();
+#ifdef TAV_DXF_AVX2
+    TAV_DXF_TARGET_AVX2 bool seek_zero_blocks_avx2();
+#endif
     // Moves past the line end at the CR at cr (whose LF, if any, is in the buffer), the
     // CRs before it consumed.
     void resume_after(size_t cr, const Mask* block_crs);

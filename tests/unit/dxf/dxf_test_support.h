@@ -9,10 +9,35 @@
 #include "core/text.h"
 #include "core/value.h"
 #include "core/value_convert.h"
+#include "dxf/byte_mask.h"
 #include "dxf/dxf.h"
 #include "memory_files.h"
 
 namespace tav::dxf::test {
+
+// The forms of the block passes this processor runs: with AVX2 where it has it (the form
+// chosen by default), and without. Use one at a time through ScanForm.
+inline std::vector<bool> scan_forms() {
+#ifdef TAV_DXF_AVX2
+    detail::set_avx2_scans(true);
+    if (detail::avx2_scans()) return {true, false};
+#endif
+    return {false};
+}
+struct ScanForm {
+    explicit ScanForm(bool avx2)
+        : trace(__FILE__, __LINE__, avx2 ? "block passes with AVX2" : "block passes without AVX2") {
+#ifdef TAV_DXF_AVX2
+        detail::set_avx2_scans(avx2);
+#endif
+    }
+    ~ScanForm() {
+#ifdef TAV_DXF_AVX2
+        detail::set_avx2_scans(true);
+#endif
+    }
+    ::testing::ScopedTrace trace;
+};
 
 // A context over memory files with the temp folder "T\".
 struct Fixture {

@@ -58,15 +58,17 @@ TEST(DxfFuzz, AnyBytesEndInAResultOrAKnownError) {
         "",
     };
     Random rnd(20261222);
-    for (long n = 0; n < iterations; ++n) {
-        std::string input = seeds[rnd.below(static_cast<uint32_t>(seeds.size()))];
-        if (rnd.below(8)) input = mutate(input, rnd);
-        std::string data(3, '\0');
-        for (char& c : data) c = static_cast<char>(rnd.below(256));
-        data += input;
-        const std::string fault =
-            fuzz::fuzz_one(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-        ASSERT_EQ(fault, "") << "input " << n << ": " << ::testing::PrintToString(data);
+    for (const bool avx2 : scan_forms()) {
+        const ScanForm form(avx2);
+        for (long n = 0; n < iterations; ++n) {
+            std::string input = seeds[rnd.below(static_cast<uint32_t>(seeds.size()))];
+            if (rnd.below(8)) input = mutate(input, rnd);
+            std::string data(3, '\0');
+            for (char& c : data) c = static_cast<char>(rnd.below(256));
+            data += input;
+            const std::string fault = fuzz::fuzz_one(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+            ASSERT_EQ(fault, "") << "input " << n << ": " << ::testing::PrintToString(data);
+        }
     }
 }
 

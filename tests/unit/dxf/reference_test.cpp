@@ -391,15 +391,18 @@ TEST(ScannerAgainstReference, PublicDrawings) {
                              "generated/small_cp932_lf.dxf"}) {
         const std::string data = read_file(dir + "/" + file);
         ASSERT_FALSE(data.empty()) << file;
-        Fixture f;
-        compare_file(f, file, data);
         // LF files are one line as they are; with CR LF they are read pair by pair.
         std::string crlf;
         for (char c : data) {
             if (c == '\n') crlf += '\r';
             crlf += c;
         }
-        if (crlf != data) compare_file(f, std::string(file) + " (CR LF)", crlf);
+        for (const bool avx2 : scan_forms()) {
+            const ScanForm form(avx2);
+            Fixture f;
+            compare_file(f, file, data);
+            if (crlf != data) compare_file(f, std::string(file) + " (CR LF)", crlf);
+        }
     }
 }
 
@@ -417,11 +420,15 @@ TEST(ScannerAgainstReference, DrawingsMadeByEzdxf) {
 }
 
 TEST(ScannerAgainstReference, GeneratedDrawingsWithSmallReads) {
-    for (uint32_t seed = 1; seed <= 12; ++seed) {
-        Fixture f;
-        f.files.read_piece = 1 + seed * 37 % 700;  // lines cut at every place by the reads
-        f.ctx.read_buffer = 64 + seed * 53 % 900;  // and lines longer than the buffer
-        compare_file(f, "generated " + std::to_string(seed), generated_drawing(seed, 60 + 20 * static_cast<int>(seed)));
+    for (const bool avx2 : scan_forms()) {
+        const ScanForm form(avx2);
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            Fixture f;
+            f.files.read_piece = 1 + seed * 37 % 700;  // lines cut at every place by the reads
+            f.ctx.read_buffer = 64 + seed * 53 % 900;  // and lines longer than the buffer
+            compare_file(f, "generated " + std::to_string(seed),
+                         generated_drawing(seed, 60 + 20 * static_cast<int>(seed)));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "dxf_test_support.h"
 #include "scanner_fuzz_one.h"
 
 namespace tav::dxf::test {
@@ -24,13 +25,17 @@ TEST(PairScannerFuzz, EveryLineAsThePlainSplitGivesIt) {
     const std::string pieces[] = {"\r", "\n", "\r\n", "\n\r", " ", "  0", "0", " 10 ", "abc", std::string(1, '\0'),
                                   "\xff", std::string(63, 'x'), std::string(64, ' '), std::string(700, 'y'),
                                   std::string(2000, ' ') + "0", "abcdefgh"};
-    for (long n = 0; n < iterations; ++n) {
-        std::string data(5, '\0');
-        for (char& c : data) c = static_cast<char>(next());
-        const int count = static_cast<int>(next() % 60);
-        for (int k = 0; k < count; ++k) data += pieces[next() % (sizeof pieces / sizeof *pieces)];
-        const std::string fault = fuzz::scanner_fuzz_one(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-        ASSERT_EQ(fault, "") << "input " << n << ": " << ::testing::PrintToString(data);
+    for (const bool avx2 : scan_forms()) {
+        const ScanForm form(avx2);
+        for (long n = 0; n < iterations; ++n) {
+            std::string data(5, '\0');
+            for (char& c : data) c = static_cast<char>(next());
+            const int count = static_cast<int>(next() % 60);
+            for (int k = 0; k < count; ++k) data += pieces[next() % (sizeof pieces / sizeof *pieces)];
+            const std::string fault =
+                fuzz::scanner_fuzz_one(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+            ASSERT_EQ(fault, "") << "input " << n << ": " << ::testing::PrintToString(data);
+        }
     }
 }
 

@@ -17,6 +17,8 @@ public:
     virtual ~AnsiCodec() = default;
     virtual std::u16string decode(std::string_view bytes) const = 0;
     virtual std::string encode(std::u16string_view text) const = 0;
+    // Whether the bytes decode to exactly the text.
+    virtual bool decodes_to(std::string_view bytes, std::u16string_view text) const { return decode(bytes) == text; }
 };
 
 // A file open for reading.

@@ -108,7 +108,7 @@ void write_replacement(const AnsiCodec& codec, LineWriter& out, std::string_view
         }
     }
     if (!detail::is_ascii(text) || !detail::is_ascii(line)) {
-        if (detail::decode(codec, line) == text) {
+        if (detail::is_ascii(line) ? detail::decode(codec, line) == text : codec.decodes_to(line, text)) {
             out.line(line);
             return;
         }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstring>
 
 #include "platform/file_errors.h"
 
@@ -75,6 +76,19 @@ std::u16string WinAnsiCodec::decode(std::string_view bytes) const {
     MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
                         reinterpret_cast<wchar_t*>(out.data()), n);
     return out;
+}
+
+bool WinAnsiCodec::decodes_to(std::string_view bytes, std::u16string_view text) const {
+    // A line of the code page has no more UTF-16 units than bytes: a short one is decoded on
+    // the stack; should it not fit, the usual way tells.
+    wchar_t buf[256];
+    if (bytes.empty() || bytes.size() > sizeof buf / sizeof *buf || text.size() > bytes.size())
+        return decode(bytes) == text;
+    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), buf,
+                                      static_cast<int>(sizeof buf / sizeof *buf));
+    if (n <= 0) return decode(bytes) == text;
+    return static_cast<size_t>(n) == text.size() &&
+           std::memcmp(buf, text.data(), text.size() * sizeof(char16_t)) == 0;
 }
 
 std::string WinAnsiCodec::encode(std::u16string_view text) const {

@@ -10,6 +10,7 @@ class WinAnsiCodec : public AnsiCodec {
 public:
     std::u16string decode(std::string_view bytes) const override;
     std::string encode(std::u16string_view text) const override;
+    bool decodes_to(std::string_view bytes, std::u16string_view text) const override;
 };
 
 // CreateFileW, ReadFile, WriteFile, FlushFileBuffers, and

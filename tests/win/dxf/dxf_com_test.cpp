@@ -251,6 +251,50 @@ TEST_F(DxfCom, OldValuesOfTheOutputsDoNotMatter) {
     object->Release();
 }
 
+TEST_F(DxfCom, UpdateKeepsTheBytesOfTextTheCodePageCannotGiveBack) {
+    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932, the system has " << GetACP();
+    // Two code-page-932 forms of one character: the second is what the character encodes to.
+    const std::string first_form = "\xED\x40", second_form = "\xFA\x5C";
+    wchar_t w[4] = {};
+    ASSERT_EQ(MultiByteToWideChar(932, 0, first_form.data(), 2, w, 4), 1);
+    char back[4] = {};
+    ASSERT_EQ(WideCharToMultiByte(932, 0, w, 1, back, 4, nullptr, nullptr), 2);
+    ASSERT_EQ(std::string(back, 2), second_form) << "the code page gives the first form back";
+
+    const std::string before = "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n8\r\n" + first_form +
+                               "\r\n10\r\n1.5\r\n0\r\nLINE\r\n8\r\n" + first_form + "\r\n10\r\n2.5\r\n" +
+                               "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    write_all(drawing, before);
+    VARIANT count, array, result;
+    VariantInit(&count);
+    VariantInit(&array);
+    HRESULT error;
+    ASSERT_EQ(extract(byref(&count), byref(&array), error, &result), S_OK) << std::hex << error;
+    // The first row's layer stays (its text still the file's), the second row's is set to
+    // the character anew, the first row's X changes.
+    LONG x1[2] = {2, 1}, layer2[2] = {1, 2};
+    VARIANT v = text(L"9.5");
+    SafeArrayPutElement(array.parray, x1, &v);
+    VariantClear(&v);
+    v = text(std::wstring(w, 1).c_str());
+    SafeArrayPutElement(array.parray, layer2, &v);
+    VariantClear(&v);
+    ASSERT_EQ(call(L"DxfUpdate", {byref(&array), text(drawing.c_str())}, &result, error), S_OK) << std::hex << error;
+    std::string expected = before;
+    expected.replace(expected.find("1.5"), 3, "9.5");
+    EXPECT_EQ(read_all(drawing), expected) << "a cell that still holds a line's text keeps the line's bytes";
+
+    // A cell with other text is written in the code page's form.
+    v = text(L"\x58C1");  // a wall, one character of the code page
+    SafeArrayPutElement(array.parray, layer2, &v);
+    VariantClear(&v);
+    ASSERT_EQ(call(L"DxfUpdate", {byref(&array), text(drawing.c_str())}, &result, error), S_OK) << std::hex << error;
+    const size_t second_layer = expected.find(first_form, expected.find(first_form) + 2);
+    expected.replace(second_layer, 2, "\x95\xC7");
+    EXPECT_EQ(read_all(drawing), expected);
+    VariantClear(&array);
+}
+
 TEST_F(DxfCom, UpdateRefusesItsWorkFileUnderEverySpellingAndKeepsTheFile) {
     // A temporary folder with a long name has a short name of its own.
     const std::wstring temp = folder + L"Temporary Folder Of Some Length\\";

@@ -157,6 +157,9 @@ TAV_DXF_TARGET_AVX2 inline ZeroCandidates zero_candidates_avx2(const char* p, Bl
     if (at_start) return zero_candidates(p, carry, true);
     const __m256i c_cr = _mm256_set1_epi8('\r'), c_zero = _mm256_set1_epi8('0'), c_blank = _mm256_set1_epi8(' ');
     BlockMask cr = 0, candidates = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 2
+#endif
     for (int k = 0; k < static_cast<int>(kBlockBytes / 32); ++k) {
         const char* q = p + 32 * k;
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
@@ -176,6 +179,9 @@ TAV_DXF_TARGET_AVX2 inline ZeroCandidates zero_candidates_avx2(const char* p, Bl
 TAV_DXF_TARGET_AVX2 inline BlockMask byte_mask_avx2(const char* p, char c) {
     const __m256i v = _mm256_set1_epi8(c);
     BlockMask m = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 2
+#endif
     for (int k = 0; k < static_cast<int>(kBlockBytes / 32); ++k) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
         m |= static_cast<BlockMask>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, v)))) << (32 * k);

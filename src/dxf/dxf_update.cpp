@@ -32,7 +32,8 @@ public:
             throw_subscript_out_of_range();
         return a_.text_at(i, row, text);
     }
-    // The cell as a 32-bit integer (to_int32); a line cell, whose empty cell counts as 0, by line_at.
+    // The cell as a 32-bit integer, as to_int32() gives it; line_at(): the same for a line
+    // cell, where empty counts as 0.
     int32_t int_at(int32_t i, int32_t row) const {
         int32_t x;
         return int32_at(i, row, x) ? x : to_int32(at(i, row));

@@ -13,12 +13,9 @@ namespace tav::dxf {
 namespace {
 
 using Mask = LineReader::Mask;
-constexpr size_t kBlock = LineReader::kBlock;
 
 using detail::byte_mask;
 using detail::low_bit;
-
-using detail::bit_count;
 
 }  // namespace
 
@@ -348,26 +345,22 @@ void LineReader::copy_lines(int64_t count, LineWriter& out) {
 
 void LineReader::copy_rest(LineWriter& out) { copy(-1, out); }
 
-// The writing threads, one a file: full buffers in order, each written to both files, and
+// The writing threads, one for each file: full buffers in order, each written to both files, and
 // the empty ones back to the caller once both have them. The second file's syncs run on a
 // thread of their own, beside the writes that follow them.
 class LineWriter::Thread {
 public:
     Thread(OutputFile& first, OutputFile* second, uint64_t sync_every)
         : files_{&first, second}, sync_every_(second ? sync_every : 0) {
-        for (int k = 0; k < (second ? 2 : 1); ++k) writers_[k] = std::thread([this, k] { write_loop(k); });
-        if (sync_every_ != 0) syncer_ = std::thread([this] { sync_loop(); });
-    }
-    ~Thread() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            stop_ = true;
+        try {
+            for (int k = 0; k < (second ? 2 : 1); ++k) writers_[k] = std::thread([this, k] { write_loop(k); });
+            if (sync_every_ != 0) syncer_ = std::thread([this] { sync_loop(); });
+        } catch (...) {
+            stop();  // the threads that did start
+            throw;
         }
-        changed_.notify_all();
-        for (std::thread& t : writers_)
-            if (t.joinable()) t.join();
-        if (syncer_.joinable()) syncer_.join();
     }
+    ~Thread() { stop(); }
     // Queues size bytes of buf and puts an empty buffer of cap bytes in its place.
     void pass(std::unique_ptr<char[]>& buf, size_t size, size_t cap) {
         std::unique_lock<std::mutex> lock(m_);
@@ -401,6 +394,17 @@ public:
 
 private:
     static constexpr size_t kBuffers = 4;  // buffers in use at once, the caller's included
+
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : writers_)
+            if (t.joinable()) t.join();
+        if (syncer_.joinable()) syncer_.join();
+    }
     struct Full {
         std::unique_ptr<char[]> data;
         size_t size;

@@ -5,8 +5,14 @@
 #   bench.sh [--dll-x64 PATH] [--dll-x86 PATH] [--skip-native] [--skip-host]
 # Other DLLs (an earlier build, say) are measured with the same client for a comparison.
 set -uo pipefail
+# Its own Wine prefix (build/wine-bench) and display unless WINEPREFIX and TAV_DISPLAY_NUM name
+# others; it ends what it started before it exits, so that a run right after it is not hit by
+# its clean-up.
+export TAV_PREFIX_NAME=bench
 source "$(dirname "$0")/env.sh"
+tav_cleanup_on_exit
 root="$TAV_ROOT"
+bash "$root/scripts/setup.sh" </dev/null >/dev/null || exit 1
 dll64="$root/dist/x64/Tavolin.dll"
 dll32="$root/dist/x86/Tavolin.dll"
 native=1

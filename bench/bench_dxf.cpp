@@ -2,7 +2,9 @@
 // reading the same file's lines once and of a plain copy.
 //
 // The baseline is wc -l and a count of the lines with one memchr call a line.
-// usage: bench_dxf [DATA_DIR] [--ezdxf]
+// usage: bench_dxf [DATA_DIR] [--ezdxf] [--one scan|update]
+// --one runs that call once and nothing else, for a profiler: for example
+//   valgrind --tool=callgrind bench_dxf --one scan, then the inclusive count of dxf_extract.
 // DATA_DIR holds big200.dxf (and big50.dxf), made by scripts/bench.sh with the fixtures' gen_dxf.py;
 // scratch files go to DATA_DIR/scratch. The native figures hold the Value form of the array;
 // bench_dxf_com measures the same through the DLL as a script calls it.
@@ -191,8 +193,10 @@ void write_polyline_file(const std::string& path, int vertices) {
 int main(int argc, char** argv) {
     std::string dir = TAV_BENCH_DATA;
     bool with_ezdxf = false;
+    std::string one;  // --one scan|update: that call once and nothing else, for a profiler
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ezdxf") == 0) with_ezdxf = true;
+        else if (std::strcmp(argv[i], "--one") == 0 && i + 1 < argc) one = argv[++i];
         else dir = argv[i];
     }
     const std::string big200 = dir + "/big200.dxf";
@@ -209,6 +213,31 @@ int main(int argc, char** argv) {
     LocalFileNumbers numbers;
     const DxfContext ctx{codec, files, numbers, u16(scratch + "/")};
     const int runs = 3;
+    if (one == "scan") {
+        RefArg count, array;
+        dxf_extract(ctx, count, array, u"ENTITIES", u"", u"NO SUCH OBJECT", u"8|10", u16(big200));
+        return 0;
+    }
+    if (one == "update") {
+        // LINE 8|10 of a copy with 10 000 values changed, as below; only the update is the call.
+        const std::string target = scratch + "/update-one.dxf";
+        plain_copy(big200, target);
+        RefArg count, array;
+        dxf_extract(ctx, count, array, u"ENTITIES", u"", u"LINE", u"8|10", u16(target));
+        Value extracted = array.current();
+        const int32_t total = extracted.raw_array().bounds[1].upper();
+        for (int32_t r = 1, changed = 0; r <= total && changed < 10000; r += total / 10000, ++changed) {
+            ValueArray& a = extracted.mutable_array();
+            a.items[a.offset(2, r)] = Value::text(u"12345.5");
+        }
+        dxf_update(ctx, extracted, u16(target));
+        std::remove(target.c_str());
+        return 0;
+    }
+    if (!one.empty()) {
+        std::fprintf(stderr, "--one: scan or update\n");
+        return 2;
+    }
     std::printf("resident at start: %.1f MiB\n", status_kib("VmRSS:") / 1024.0);
 
     // 1. Extraction on the 200 MB drawing.

@@ -2,7 +2,7 @@
 // reading the same file's lines once and of a plain copy.
 //
 // The baseline is wc -l and a count of the lines with one memchr call a line.
-// usage: bench_dxf [DATA_DIR] [--ezdxf] [--one scan|update]
+// usage: bench_dxf [DATA_DIR] [--ezdxf] [--one scan|lines|update]
 // --one runs that call once and nothing else, for a profiler: for example
 //   valgrind --tool=callgrind bench_dxf --one scan, then the inclusive count of dxf_extract.
 // DATA_DIR holds big200.dxf (and big50.dxf), made by scripts/bench.sh with the fixtures' gen_dxf.py;
@@ -193,7 +193,7 @@ void write_polyline_file(const std::string& path, int vertices) {
 int main(int argc, char** argv) {
     std::string dir = TAV_BENCH_DATA;
     bool with_ezdxf = false;
-    std::string one;  // --one scan|update: that call once and nothing else, for a profiler
+    std::string one;  // --one scan|lines|update: that call once and nothing else, for a profiler
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ezdxf") == 0) with_ezdxf = true;
         else if (std::strcmp(argv[i], "--one") == 0 && i + 1 < argc) one = argv[++i];
@@ -218,6 +218,14 @@ int main(int argc, char** argv) {
         dxf_extract(ctx, count, array, u"ENTITIES", u"", u"NO SUCH OBJECT", u"8|10", u16(big200));
         return 0;
     }
+    if (one == "lines") {
+        // LINE 8|10|20|11|21 in compact rows, as the COM layer takes it.
+        DxfContext compact = ctx;
+        compact.compact_output = true;
+        RefArg count, array;
+        dxf_extract(compact, count, array, u"ENTITIES", u"", u"LINE", u"8|10|20|11|21", u16(big200));
+        return 0;
+    }
     if (one == "update") {
         // LINE 8|10 of a copy with 10 000 values changed, as below; only the update is the call.
         const std::string target = scratch + "/update-one.dxf";
@@ -235,7 +243,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!one.empty()) {
-        std::fprintf(stderr, "--one: scan or update\n");
+        std::fprintf(stderr, "--one: scan, lines or update\n");
         return 2;
     }
     std::printf("resident at start: %.1f MiB\n", status_kib("VmRSS:") / 1024.0);

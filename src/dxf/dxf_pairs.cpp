@@ -1,5 +1,6 @@
 #include "dxf/dxf_pairs.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/text.h"
@@ -26,6 +27,13 @@ void decode_into(const AnsiCodec& codec, std::string_view bytes, std::u16string&
     } else {
         out = codec.decode(bytes);
     }
+}
+
+bool decodes_to(const AnsiCodec& codec, std::string_view bytes, std::u16string_view text) {
+    if (!is_ascii(bytes)) return codec.decodes_to(bytes, text);
+    return text.size() == bytes.size() && std::equal(text.begin(), text.end(), bytes.begin(), [](char16_t t, char b) {
+               return t == static_cast<unsigned char>(b);
+           });
 }
 
 std::u16string decode(const AnsiCodec& codec, std::string_view bytes) {

@@ -21,6 +21,8 @@ bool is_ascii(std::u16string_view text);
 // ANSI bytes to text; ASCII is the same in every ANSI code page and skips the codec.
 std::u16string decode(const AnsiCodec& codec, std::string_view bytes);
 void decode_into(const AnsiCodec& codec, std::string_view bytes, std::u16string& out);
+// Whether decode() gives exactly the text, without making the decoded string.
+bool decodes_to(const AnsiCodec& codec, std::string_view bytes, std::u16string_view text);
 std::string encode(const AnsiCodec& codec, std::u16string_view text);
 
 // A code line read as a 32-bit integer, as the script host converts text; ScriptError

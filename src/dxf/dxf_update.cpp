@@ -99,7 +99,7 @@ std::string code_print_form(int32_t code) {
 // Writes the text form of a cell in place of a line; a line whose text the cell still
 // holds keeps its bytes, so a value the code page cannot give back unchanged stays as it was.
 void write_replacement(const AnsiCodec& codec, LineWriter& out, std::string_view line, std::u16string_view text) {
-    // Mostly the line's own ASCII text: one pass tells.
+    // Mostly the line's own ASCII text (the same bytes in every code page): one pass tells.
     if (text.size() == line.size()) {
         size_t i = 0;
         while (i < text.size() && text[i] == static_cast<unsigned char>(line[i]) && text[i] < 0x80) ++i;
@@ -108,18 +108,7 @@ void write_replacement(const AnsiCodec& codec, LineWriter& out, std::string_view
             return;
         }
     }
-    if (!detail::is_ascii(text) || !detail::is_ascii(line)) {
-        if (detail::is_ascii(line) ? detail::decode(codec, line) == text : codec.decodes_to(line, text)) {
-            out.line(line);
-            return;
-        }
-        out.line(detail::encode(codec, text));
-        return;
-    }
-    // ASCII is the same bytes in every code page: an unchanged line is written as it is.
-    if (text.size() == line.size() && std::equal(text.begin(), text.end(), line.begin(), [](char16_t t, char b) {
-            return t == static_cast<unsigned char>(b);
-        })) {
+    if ((!detail::is_ascii(text) || !detail::is_ascii(line)) && detail::decodes_to(codec, line, text)) {
         out.line(line);
         return;
     }

@@ -73,10 +73,10 @@ public:
             for (;;) {
                 if (wanted_) in_.read_wanted_code(*wanted_);
                 else in_.read_code();
-                items_.match_key(ctx_.codec, in_.key(), in_.code(), in_.overlong(), hits_);
+                const GroupItems::Hits hits = items_.match_key(ctx_.codec, in_.key(), in_.code(), in_.overlong(), scratch_);
                 const bool zero = in_.zero();
-                value = in_.read_value(zero || !hits_.empty());
-                for (int32_t i : hits_) rows.set(i, value, in_.counter());
+                value = in_.read_value(zero || !hits.empty());
+                for (int32_t i : hits) rows.set(i, value, in_.counter());
                 if (!zero) continue;
                 if (value == end_marker) return;
                 if (!polyline) break;
@@ -84,7 +84,7 @@ public:
                 // A vertex: its groups go on filling the polyline's row.
             }
             if (!polyline && name.matches(ctx_.codec, value)) {
-                current.assign(value.data(), value.size());
+                if (value != current) current.assign(value.data(), value.size());
                 continue;
             }
             if (!seek(name, end_marker, current)) return;
@@ -96,7 +96,7 @@ private:
     const GroupItems& items_;
     PairScanner in_;
     const std::optional<PairScanner::CodeSet> wanted_;  // the codes an object's pairs are read for
-    std::vector<int32_t> hits_;
+    std::vector<int32_t> scratch_;
 };
 
 std::u16string path_or_default(const DxfContext& ctx, const std::u16string& path) {
@@ -248,13 +248,14 @@ DxfResult dxf_extract_group(const DxfContext& ctx, RefArg& retCount, RefArg& Ext
         rows = std::make_shared<ExtractRows>(ctx.codec, ExtractRows::Layout::Groups, u"DxfExtractGroup",
                                              item_texts(items), Value::int32(object_line));
         rows->add_row();
-        std::vector<int32_t> hits;
+        std::vector<int32_t> scratch;
+        GroupItems::Hits hits;
         char digits[16];
         // The normalised code (decimal text of the number) compared with the items.
         auto match = [&](int32_t number) {
             const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
             const std::string_view normal(digits, static_cast<size_t>(end - digits));
-            items.match_key(ctx.codec, detail::pack_key(normal), normal, false, hits);
+            hits = items.match_key(ctx.codec, detail::pack_key(normal), normal, false, scratch);
         };
         for (;;) {
             std::string_view value;

@@ -101,6 +101,16 @@ GroupItems::GroupItems(const std::u16string& group_list) : text_(split_text(grou
         const size_t bytes = ascii ? t.size() : 3 * t.size();
         if (bytes + 1 > limit_) limit_ = bytes + 1;
     }
+    std::vector<std::pair<uint64_t, int32_t>> by_key;
+    for (size_t i = 0; i < keys_.size(); ++i)
+        if (keys_[i] != 0) by_key.emplace_back(keys_[i], static_cast<int32_t>(i + 1));
+    std::sort(by_key.begin(), by_key.end());
+    for (const auto& [key, index] : by_key) {
+        if (key_hits_.empty() || key_hits_.back().key != key)
+            key_hits_.push_back({key, hit_index_.size(), hit_index_.size()});
+        hit_index_.push_back(index);
+        ++key_hits_.back().end;
+    }
 }
 
 void GroupItems::match_slow(const AnsiCodec& codec, std::string_view code, std::vector<int32_t>& hits) const {

@@ -68,17 +68,30 @@ public:
         match_slow(codec, code, hits);
     }
 
-    // The same for a code line whose pack_key() is known (0 when longer than 7 bytes).
-    void match_key(const AnsiCodec& codec, uint64_t key, std::string_view code, bool overlong,
-                   std::vector<int32_t>& hits) const {
-        hits.clear();
-        if (overlong || keys_.empty()) return;
-        if (key != 0) {
-            for (size_t i = 0; i < keys_.size(); ++i)
-                if (keys_[i] == key) hits.push_back(static_cast<int32_t>(i + 1));
-            if (!any_wide_ || is_ascii(code)) return;
+    // 1-based item indexes, in ascending order.
+    struct Hits {
+        const int32_t* first = nullptr;
+        const int32_t* last = nullptr;
+        const int32_t* begin() const { return first; }
+        const int32_t* end() const { return last; }
+        bool empty() const { return first == last; }
+    };
+    // The items equal to a trimmed code line whose pack_key() is known (0 when longer than 7
+    // bytes). The hits point into the items or into scratch; they last until scratch changes.
+    Hits match_key(const AnsiCodec& codec, uint64_t key, std::string_view code, bool overlong,
+                   std::vector<int32_t>& scratch) const {
+        if (overlong || keys_.empty()) return {};
+        if (key != 0 && (!any_wide_ || is_ascii(code))) {
+            for (const KeyHits& k : key_hits_)
+                if (k.key == key) return {hit_index_.data() + k.begin, hit_index_.data() + k.end};
+            return {};
         }
-        match_slow(codec, code, hits);
+        scratch.clear();
+        if (key != 0)
+            for (size_t i = 0; i < keys_.size(); ++i)
+                if (keys_[i] == key) scratch.push_back(static_cast<int32_t>(i + 1));
+        match_slow(codec, code, scratch);
+        return {scratch.data(), scratch.data() + scratch.size()};
     }
 
     // The keys of the short items, for passing the pairs no item can equal; nothing when an
@@ -99,6 +112,13 @@ private:
     std::vector<std::string> ascii_;  // the item as bytes when it is ASCII
     std::vector<bool> ascii_ok_;
     std::vector<uint64_t> keys_;      // pack() of short ASCII items, 0 for the others
+    // Each distinct key of keys_ with its items: hit_index_[begin, end).
+    struct KeyHits {
+        uint64_t key;
+        size_t begin, end;
+    };
+    std::vector<KeyHits> key_hits_;
+    std::vector<int32_t> hit_index_;
     bool any_wide_ = false;           // some item is not ASCII
     size_t limit_ = 256;
     mutable std::u16string scratch_;

@@ -1,5 +1,6 @@
 #include "dxf/extract_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dxf/byte_mask.h"
@@ -49,7 +50,13 @@ ExtractRows::ExtractRows(const AnsiCodec& codec, Layout layout, std::u16string t
                          Value header_line)
     : codec_(codec), layout_(layout), tag_(std::move(tag)), items_(std::move(items)),
       header_line_(std::move(header_line)), n_(static_cast<int32_t>(items_.size())),
-      value_(items_.size()), line_(items_.size(), 0) {}
+      value_(items_.size()), line_(items_.size(), 0), used_(items_.size(), 0) {}
+
+void ExtractRows::grow(Cell& c, size_t size) {
+    const size_t capacity = std::max({size, 2 * c.capacity, size_t{32}});
+    c.data.reset(new char[capacity]);
+    c.capacity = capacity;
+}
 
 void ExtractRows::add_row(std::string_view name, int32_t object_line) {
     if (open_) pack_open_row();
@@ -80,8 +87,10 @@ char* ExtractRows::room(size_t bytes) {
 // the object line), byte count, bytes.
 void ExtractRows::pack_open_row() {
     open_ = false;
+    const int32_t* const used = used_.data();
+    const int32_t* const used_end = used + used_count_;
     size_t bytes = 15;
-    for (int32_t k : used_) bytes += 15 + value_[static_cast<size_t>(k)].size();
+    for (const int32_t* k = used; k != used_end; ++k) bytes += 15 + value_[static_cast<size_t>(*k)].size;
     char* const start = room(bytes);
     char* p = start;
     const bool objects = layout_ == Layout::Objects;
@@ -89,18 +98,18 @@ void ExtractRows::pack_open_row() {
         p = put_varint(p, name_);
         p = put_varint(p, static_cast<uint32_t>(object_line_));
     }
-    p = put_varint(p, static_cast<uint32_t>(used_.size()));
-    for (int32_t k : used_) {
-        const size_t c = static_cast<size_t>(k);
-        const std::string& v = value_[c];
-        p = put_varint(p, static_cast<uint32_t>(k));
+    p = put_varint(p, static_cast<uint32_t>(used_count_));
+    for (const int32_t* k = used; k != used_end; ++k) {
+        const size_t c = static_cast<size_t>(*k);
+        const Cell& v = value_[c];
+        p = put_varint(p, static_cast<uint32_t>(c));
         p = put_varint(p, static_cast<uint32_t>(line_[c] - (objects ? object_line_ : 0)));
-        p = put_varint(p, static_cast<uint32_t>(v.size()));
-        detail::copy_bytes(p, v.data(), v.size());
-        p += v.size();
+        p = put_varint(p, static_cast<uint32_t>(v.size));
+        detail::copy_bytes(p, v.data.get(), v.size);
+        p += v.size;
         line_[c] = 0;
     }
-    used_.clear();
+    used_count_ = 0;
     blocks_.back().used += static_cast<size_t>(p - start);
 }
 

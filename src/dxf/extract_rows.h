@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/array_access.h"
+#include "dxf/byte_mask.h"
 #include "dxf/dxf_io.h"
 
 namespace tav::dxf {
@@ -38,8 +39,11 @@ public:
     // Value line and line number of group i (1 .. n) in the open row.
     void set(int32_t i, std::string_view value, int32_t line) {
         const size_t k = static_cast<size_t>(i - 1);
-        if (line_[k] == 0) used_.push_back(static_cast<int32_t>(k));
-        value_[k].assign(value.data(), value.size());
+        if (line_[k] == 0) used_[used_count_++] = static_cast<int32_t>(k);
+        Cell& c = value_[k];
+        if (value.size() > c.capacity) grow(c, value.size());
+        detail::copy_bytes(c.data.get(), value.data(), value.size());
+        c.size = value.size();
         line_[k] = line;
     }
     bool has(int32_t i) const { return line_[static_cast<size_t>(i - 1)] != 0; }
@@ -57,6 +61,13 @@ private:
         size_t size;
         size_t used;
     };
+    // A value of the open row, in a buffer that only grows.
+    struct Cell {
+        std::unique_ptr<char[]> data;
+        size_t capacity = 0;
+        size_t size = 0;
+    };
+    static void grow(Cell& c, size_t size);
     void pack_open_row();
     char* room(size_t bytes);
 
@@ -70,9 +81,10 @@ private:
     int32_t upper_ = 0;
     bool open_ = false;
     // The open row.
-    std::vector<std::string> value_;
+    std::vector<Cell> value_;
     std::vector<int32_t> line_;  // 0: the group did not occur
-    std::vector<int32_t> used_;  // columns (from 0) set, in the order first set
+    std::vector<int32_t> used_;  // columns (from 0) set, in the order first set: used_count_ of them
+    size_t used_count_ = 0;
     uint32_t name_ = 0;
     int32_t object_line_ = 0;
     // Finished rows, and the distinct names.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 #if !defined(TAV_DXF_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
@@ -239,6 +240,15 @@ inline void copy_bytes(char* d, const char* s, size_t n) {
         d[n / 2] = s[n / 2];
         d[n - 1] = s[n - 1];
     }
+}
+
+// Equality of two byte ranges, the short ones (names, codes) without a call.
+inline bool same_bytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return std::memcmp(a.data(), b.data(), a.size()) == 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 // Bits set (no popcount instruction is assumed).

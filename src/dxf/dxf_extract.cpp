@@ -68,7 +68,7 @@ public:
         for (;;) {
             // A row for the object whose "0" pair was just read.
             rows.add_row(current, in_.counter() - 1);
-            const bool polyline = current == "POLYLINE";
+            const bool polyline = detail::same_bytes(current, "POLYLINE");
             std::string_view value;
             for (;;) {
                 if (wanted_) in_.read_wanted_code(*wanted_);
@@ -84,7 +84,7 @@ public:
                 // A vertex: its groups go on filling the polyline's row.
             }
             if (!polyline && name.matches(ctx_.codec, value)) {
-                if (value != current) current.assign(value.data(), value.size());
+                if (!detail::same_bytes(value, current)) current.assign(value.data(), value.size());
                 continue;
             }
             if (!seek(name, end_marker, current)) return;

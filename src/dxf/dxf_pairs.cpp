@@ -85,7 +85,7 @@ NameMatcher::NameMatcher(std::u16string_view text, Mode mode)
 }
 
 bool NameMatcher::matches(const AnsiCodec& codec, std::string_view bytes) const {
-    if (ascii_literal_) return bytes == bytes_;
+    if (ascii_literal_) return same_bytes(bytes, bytes_);
     decode_into(codec, bytes, scratch_);
     return literal_ ? scratch_ == text_ : pattern_.matches(scratch_);
 }

@@ -64,7 +64,7 @@ void ExtractRows::add_row(std::string_view name, int32_t object_line) {
     ++rows_;
     object_line_ = object_line;
     if (layout_ != Layout::Objects) return;
-    if (!names_.empty() && names_[name_] == name) return;
+    if (!names_.empty() && detail::same_bytes(names_[name_], name)) return;
     const std::string key(name);
     auto it = name_index_.find(key);
     if (it == name_index_.end()) {

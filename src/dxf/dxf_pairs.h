@@ -55,19 +55,6 @@ public:
     const std::u16string& text(int32_t i) const { return text_[static_cast<size_t>(i - 1)]; }
     // Longest item in bytes plus one, at least 256: a longer code line equals no item.
     size_t code_limit() const { return limit_; }
-    // Sets hits to the 1-based indexes of the items equal to a trimmed code line.
-    void match(const AnsiCodec& codec, std::string_view code, bool overlong, std::vector<int32_t>& hits) const {
-        hits.clear();
-        if (overlong || text_.empty()) return;
-        if (code.size() <= 7) {
-            const uint64_t key = pack(code);
-            for (size_t i = 0; i < keys_.size(); ++i)
-                if (keys_[i] == key) hits.push_back(static_cast<int32_t>(i + 1));
-            if (!any_wide_ || is_ascii(code)) return;
-        }
-        match_slow(codec, code, hits);
-    }
-
     // 1-based item indexes, in ascending order.
     struct Hits {
         const int32_t* first = nullptr;
@@ -86,10 +73,8 @@ public:
                 if (k.key == key) return {hit_index_.data() + k.begin, hit_index_.data() + k.end};
             return {};
         }
+        // A long code, or one outside ASCII, which no short ASCII item equals.
         scratch.clear();
-        if (key != 0)
-            for (size_t i = 0; i < keys_.size(); ++i)
-                if (keys_[i] == key) scratch.push_back(static_cast<int32_t>(i + 1));
         match_slow(codec, code, scratch);
         return {scratch.data(), scratch.data() + scratch.size()};
     }

@@ -80,23 +80,35 @@ inline std::string scanner_fuzz_one(const uint8_t* data, size_t size) {
                 continue;
             }
             if (step == 3 && (k & 4)) {
-                // Passing over pairs to the next "0" code line.
-                size_t want = next;
-                while (want < lines.size() && trim(lines[want]) != "0") want += 2;
+                // Passing over pairs to the next "0" code line; with values, to one of the "0"
+                // code lines from the first to the first whose value line is one of them (or
+                // that has no value line).
+                const bool with_values = (k & 2) != 0;
+                const detail::PairScanner::ZeroValues values{"A", "0"};
+                size_t first = next;
+                while (first < lines.size() && trim(lines[first]) != "0") first += 2;
+                size_t last = first;
+                while (with_values && last < lines.size() &&
+                       !(trim(lines[last]) == "0" && (last + 1 == lines.size() || lines[last + 1] == "A" || lines[last + 1] == "0")))
+                    last += 2;
                 bool found = false;
                 try {
-                    found = scanner.seek_zero();
+                    found = scanner.seek_zero(with_values ? &values : nullptr);
                 } catch (const ScriptError& e) {
-                    if (e.number() != 62 || want <= lines.size()) return "seek_zero failed with " + std::to_string(e.number());
+                    if (e.number() != 62 || last <= lines.size()) return "seek_zero failed with " + std::to_string(e.number());
                     break;
                 }
-                if (want > lines.size()) return "seek_zero passed a code line without a value line";
-                if (found != (want < lines.size())) return "seek_zero found " + std::to_string(found) + " at line " + std::to_string(next + 1);
                 if (!found) {
+                    if (last < lines.size()) return "seek_zero found nothing from line " + std::to_string(next + 1);
+                    if (last > lines.size()) return "seek_zero passed a code line without a value line";
                     next = lines.size();
                     continue;
                 }
-                if (!scanner.zero() || scanner.code() != "0") return "seek_zero stopped on another code";
+                const size_t want = next + static_cast<size_t>(scanner.counter() - counted);
+                if (want < first || want > last || (want - next) % 2 != 0)
+                    return "seek_zero stopped at line " + std::to_string(want + 1) + " from line " + std::to_string(next + 1);
+                if (!scanner.zero() || scanner.code() != "0" || trim(lines[want]) != "0")
+                    return "seek_zero stopped on another code";
                 counted += static_cast<int64_t>(want - next);
                 next = want + 1;
                 if (next == lines.size()) break;  // a "0" without its value line: nothing more to read

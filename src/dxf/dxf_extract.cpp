@@ -37,7 +37,10 @@ public:
     // Reads pairs up to a "0" pair whose value is stop (false) or matches name (true, its
     // value in found); the end of the file gives false.
     bool seek(const NameMatcher& name, std::string_view stop, std::string& found) {
-        while (in_.seek_zero()) {
+        // The "0" pairs of other names need not stop the scan where the name is exact.
+        const std::string* exact = name.exact_bytes();
+        const PairScanner::ZeroValues values{exact ? std::string_view(*exact) : std::string_view(), stop};
+        while (in_.seek_zero(exact ? &values : nullptr)) {
             const std::string_view value = in_.read_value(true);
             if (value == stop) return false;
             if (name.matches(ctx_.codec, value)) {

@@ -37,6 +37,8 @@ public:
     enum class Mode : uint8_t { Exact, Wildcard };
     NameMatcher(std::u16string_view text, Mode mode);
     bool matches(const AnsiCodec& codec, std::string_view bytes) const;
+    // The one line that matches, as bytes, where there is one (ASCII text, no wildcards); else null.
+    const std::string* exact_bytes() const { return ascii_literal_ ? &bytes_ : nullptr; }
 
 private:
     std::u16string text_;

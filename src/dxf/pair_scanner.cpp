@@ -35,30 +35,36 @@ bool avx2_scans() { return avx2_on.load(std::memory_order_relaxed); }
 void set_avx2_scans(bool on) { avx2_on.store(on && has_avx2(), std::memory_order_relaxed); }
 
 // Everything in it inlined, so that its masks are made with AVX2.
-__attribute__((flatten)) bool PairScanner::seek_zero_blocks_avx2() { return seek_zero_blocks_with<Avx2Masks>(); }
+__attribute__((flatten)) bool PairScanner::seek_zero_blocks_avx2(const ZeroValues* values) {
+    return seek_zero_blocks_with<Avx2Masks>(values);
+}
 #endif
 
-bool PairScanner::seek_zero_blocks() {
+bool PairScanner::seek_zero_blocks(const ZeroValues* values) {
 #ifdef TAV_DXF_AVX2
-    if (avx2_scans()) return seek_zero_blocks_avx2();
+    if (avx2_scans()) return seek_zero_blocks_avx2(values);
 #endif
-    return seek_zero_blocks_with<Sse2Masks>();
+    return seek_zero_blocks_with<Sse2Masks>(values);
 }
 
 template <class Masks>
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline bool PairScanner::seek_zero_blocks_with() {
+inline bool PairScanner::seek_zero_blocks_with(const ZeroValues* values) {
     if (skip_lf_) return false;
     const char* const buf = buf_.get();
     const size_t end = end_;
-    const size_t start = pos_;  // the start of a code line
+    size_t start = pos_;           // the start of a code line
+    int64_t passed = 0;            // lines of the "0" pairs passed over, and of the pairs before them
+    size_t passed_cr = kNoBlock;   // the CR that ends the last of them
+    size_t block;
+    int64_t crs;                   // CRs in [start, block)
+restart:
     // Blocks lie on multiples of kBlock from the buffer's start; the first is the one of start.
-    size_t block = start & ~(kBlock - 1);
-    int64_t crs = 0;     // CRs in [start, block)
-    Mask carry = 1;      // the byte before the first block may precede a code "0"
-    while (block + kBlock < end) {
+    block = start & ~(kBlock - 1);
+    crs = 0;
+    for (Mask carry = 1; block + kBlock < end;) {  // the byte before the first block may precede a code "0"
         const BlockMasks m = block == found_block_ ? found_masks_ : Masks::zero(buf + block, carry, block == 0);
         const Mask cr = m.cr;
         const Mask live = start > block ? static_cast<Mask>(~below(start - block)) : static_cast<Mask>(~Mask{0});
@@ -71,7 +77,21 @@ inline bool PairScanner::seek_zero_blocks_with() {
             const ZeroLine line = zero_code_line(buf, start, block + i, end, b, e);
             if (line == ZeroLine::Unknown) goto stop;  // its line end is not known yet
             if (line == ZeroLine::No) continue;
-            counter_ += lines;
+            if (values) {
+                // Its value line, when its end is in the buffer: passed over unless it is wanted.
+                const size_t v = e + 1 + (buf[e + 1] == '\n' ? 1 : 0);
+                size_t v_cr = v;
+                while (v_cr < end && buf[v_cr] != '\r') ++v_cr;
+                if (v_cr + 1 < end && !values->has(std::string_view(buf + v, v_cr - v))) {
+                    found_block_ = block;
+                    found_masks_ = m;
+                    passed += lines + 2;
+                    passed_cr = v_cr;
+                    start = v_cr + 1 + (buf[v_cr + 1] == '\n' ? 1 : 0);
+                    goto restart;
+                }
+            }
+            counter_ += passed + lines;
             if (counter_ > INT32_MAX) throw_counter_overflow();
             resume_after(e, (e & ~(kBlock - 1)) == block ? &cr : nullptr);
             found_block_ = block;
@@ -84,7 +104,7 @@ inline bool PairScanner::seek_zero_blocks_with() {
 stop:
     // The pairs passed in whole: up to the line end of their last value line.
     if (crs >= 2) {
-        counter_ += crs & ~int64_t{1};
+        counter_ += passed + (crs & ~int64_t{1});
         if (counter_ > INT32_MAX) throw_counter_overflow();
         // The CR of the last whole pair: the last CR before the block, or the one before it.
         size_t cr = block;
@@ -94,6 +114,10 @@ stop:
             if (skip == 0) break;
         }
         resume_after(cr, nullptr);
+    } else if (passed > 0) {
+        counter_ += passed;
+        if (counter_ > INT32_MAX) throw_counter_overflow();
+        resume_after(passed_cr, nullptr);
     }
     return false;
 }

@@ -47,11 +47,18 @@ public:
         while (e > b && buf_[e - 1] == ' ') --e;
         set_code(buf_.get() + b, e - b, true);
     }
+    // The value lines of the "0" pairs a seek is for: one or two exact lines.
+    struct ZeroValues {
+        std::string_view first, second;
+        bool has(std::string_view line) const { return same_bytes(line, first) || same_bytes(line, second); }
+    };
     // Reads pairs up to one whose code line is "0" and reads that code line (its value line is
-    // next); false when the input ends first. The pairs passed over are counted.
-    bool seek_zero() {
+    // next); false when the input ends first. The pairs passed over are counted. With values,
+    // "0" pairs whose value line is none of them may be passed over as well: the seek stops at
+    // every "0" pair that is one of them, and at others only where that is cheaper.
+    bool seek_zero(const ZeroValues* values = nullptr) {
         for (;;) {
-            if (seek_zero_blocks() || seek_zero_fast()) return true;
+            if (seek_zero_blocks(values) || seek_zero_fast()) return true;
             // A line end at the end of the buffer, or the end of the input: one pair the slow way.
             if (at_end()) return false;
             size_t b, e;
@@ -161,11 +168,12 @@ private:
     // Whole blocks at a time up to a "0" code line: the CRs are counted, never taken one by
     // one; only a '0' between blanks and line ends, on a code line, is looked at. False where
     // the per-line way must take over, near the end of the buffer (the pairs passed are counted).
-    bool seek_zero_blocks();
+    // With values, a "0" pair whose value line ends in the buffer and is none of them is passed too.
+    bool seek_zero_blocks(const ZeroValues* values);
     template <class Masks>
-    bool seek_zero_blocks_with();
+    bool seek_zero_blocks_with(const ZeroValues* values);
 #ifdef TAV_DXF_AVX2
-    TAV_DXF_TARGET_AVX2 bool seek_zero_blocks_avx2();
+    TAV_DXF_TARGET_AVX2 bool seek_zero_blocks_avx2(const ZeroValues* values);
 #endif
     // Moves past the line end at the CR at cr (whose LF, if any, is in the buffer), the
     // CRs before it consumed.

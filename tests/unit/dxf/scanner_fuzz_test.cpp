@@ -21,10 +21,11 @@ TEST(PairScannerFuzz, EveryLineAsThePlainSplitGivesIt) {
         return static_cast<uint32_t>(s);
     };
     // Pieces that matter to the scanner: line ends split across reads, blanks around
-    // codes, lines near 64-byte blocks and longer than the buffer.
+    // codes, lines near 64-byte blocks and longer than the buffer, whole "0" pairs.
     const std::string pieces[] = {"\r", "\n", "\r\n", "\n\r", " ", "  0", "0", " 10 ", "abc", std::string(1, '\0'),
                                   "\xff", std::string(63, 'x'), std::string(64, ' '), std::string(700, 'y'),
-                                  std::string(2000, ' ') + "0", "abcdefgh"};
+                                  std::string(2000, ' ') + "0", "abcdefgh", "  0\r\nA\r\n", "  0\r\nLINE\r\n",
+                                  " 0 \r\n0\r"};
     for (const bool avx2 : scan_forms()) {
         const ScanForm form(avx2);
         for (long n = 0; n < iterations; ++n) {

@@ -39,11 +39,11 @@ public:
     // Value line and line number of group i (1 .. n) in the open row.
     void set(int32_t i, std::string_view value, int32_t line) {
         const size_t k = static_cast<size_t>(i - 1);
-        if (line_[k] == 0) used_[used_count_++] = static_cast<int32_t>(k);
         Cell& c = value_[k];
-        if (value.size() > c.capacity) grow(c, value.size());
+        if (value.size() > c.capacity) grow(c, value.size());  // before the row changes, as it may throw
         detail::copy_bytes(c.data.get(), value.data(), value.size());
         c.size = value.size();
+        if (line_[k] == 0) used_[used_count_++] = static_cast<int32_t>(k);
         line_[k] = line;
     }
     bool has(int32_t i) const { return line_[static_cast<size_t>(i - 1)] != 0; }

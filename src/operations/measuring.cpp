@@ -125,7 +125,10 @@ bool Body::acGetRect(const std::u16string& Message, const std::u16string& Option
     // Saved settings, in the order they are put back; empty: nothing to put back.
     std::u16string luprec, cecolor, celtype, celweight;
     bool status_shown = false;
-    const auto [first, second] = split_messages(Message);
+    // Named references, not a structured binding: the lambdas below capture them.
+    const auto messages = split_messages(Message);
+    const std::u16string& first = messages.first;
+    const std::u16string& second = messages.second;
 
     auto work = [&] {
         require(CheckConnection(true));

@@ -9,7 +9,8 @@ constexpr char16_t kChangePoint[] = u"変更点を指定 または [プロパテ
 
 // What the count step shows: the echo of the selection command and its report.
 std::u16string report(int n) {
-    return u"コマンド: _SELECT P\r\n認識された数: " + std::u16string(std::to_string(n).begin(), std::to_string(n).end()) +
+    const std::string digits = std::to_string(n);
+    return u"コマンド: _SELECT P\r\n認識された数: " + std::u16string(digits.begin(), digits.end()) +
            u"\r\nオブジェクトを選択:\r\n";
 }
 

@@ -7,7 +7,6 @@ namespace {
 constexpr char16_t kOptions[] = u"オプションを入力 [?/作成(M)/設定(S)/色(C)/線種(L)/線の太さ(LW)/印刷(P)/状態(A)]: ";
 constexpr char16_t kSetName[] = u"現在層にする画層名を入力 または <オブジェクトを選択>: ";
 constexpr char16_t kColorName[] = u"色の英語名または番号 (1-255) を入力: ";
-constexpr char16_t kLinetypeName[] = u"ロードする線種名を入力 または [?] <Continuous>: ";
 constexpr char16_t kWeightValue[] = u"線の太さを入力 (0.0mm - 2.11mm): ";
 constexpr char16_t kStateOptions[] =
     u"オプションを入力 [?/保存(S)/復元(R)/編集(E)/名前変更(N)/削除(D)/読み込み(I)/書き出し(EX)] <終了>: ";

@@ -120,25 +120,6 @@ void write_replacement(const AnsiCodec& codec, LineWriter& out, std::string_view
     write_replacement(codec, out, line, std::u16string_view(to_text(cell)));
 }
 
-// A line kept across reads of the input, copied in place.
-class SavedLine {
-public:
-    void assign(std::string_view line) {
-        if (line.size() > cap_) {
-            cap_ = std::max(line.size(), 2 * cap_);
-            data_.reset(new char[cap_]);
-        }
-        detail::copy_bytes(data_.get(), line.data(), line.size());
-        size_ = line.size();
-    }
-    std::string_view view() const { return {data_.get(), size_}; }
-
-private:
-    std::unique_ptr<char[]> data_;
-    size_t cap_ = 0;
-    size_t size_ = 0;
-};
-
 // Lines of one object to be replaced, by line number; of several for one line the last counts.
 class Replacements {
 public:

@@ -1,6 +1,5 @@
 #include "dxf/extract_rows.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "dxf/byte_mask.h"
@@ -52,12 +51,6 @@ ExtractRows::ExtractRows(const AnsiCodec& codec, Layout layout, std::u16string t
       header_line_(std::move(header_line)), n_(static_cast<int32_t>(items_.size())),
       value_(items_.size()), line_(items_.size(), 0), used_(items_.size(), 0) {}
 
-void ExtractRows::grow(Cell& c, size_t size) {
-    const size_t capacity = std::max({size, 2 * c.capacity, size_t{32}});
-    c.data.reset(new char[capacity]);
-    c.capacity = capacity;
-}
-
 void ExtractRows::add_row(std::string_view name, int32_t object_line) {
     if (open_) pack_open_row();
     open_ = true;
@@ -90,7 +83,7 @@ void ExtractRows::pack_open_row() {
     const int32_t* const used = used_.data();
     const int32_t* const used_end = used + used_count_;
     size_t bytes = 15;
-    for (const int32_t* k = used; k != used_end; ++k) bytes += 15 + value_[static_cast<size_t>(*k)].size;
+    for (const int32_t* k = used; k != used_end; ++k) bytes += 15 + value_[static_cast<size_t>(*k)].view().size();
     char* const start = room(bytes);
     char* p = start;
     const bool objects = layout_ == Layout::Objects;
@@ -101,12 +94,12 @@ void ExtractRows::pack_open_row() {
     p = put_varint(p, static_cast<uint32_t>(used_count_));
     for (const int32_t* k = used; k != used_end; ++k) {
         const size_t c = static_cast<size_t>(*k);
-        const Cell& v = value_[c];
+        const std::string_view v = value_[c].view();
         p = put_varint(p, static_cast<uint32_t>(c));
         p = put_varint(p, static_cast<uint32_t>(line_[c] - (objects ? object_line_ : 0)));
-        p = put_varint(p, static_cast<uint32_t>(v.size));
-        detail::copy_bytes(p, v.data.get(), v.size);
-        p += v.size;
+        p = put_varint(p, static_cast<uint32_t>(v.size()));
+        detail::copy_bytes(p, v.data(), v.size());
+        p += v.size();
         line_[c] = 0;
     }
     used_count_ = 0;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/array_access.h"
-#include "dxf/byte_mask.h"
 #include "dxf/dxf_io.h"
+#include "dxf/line_reader.h"
 
 namespace tav::dxf {
 
@@ -39,10 +39,7 @@ public:
     // Value line and line number of group i (1 .. n) in the open row.
     void set(int32_t i, std::string_view value, int32_t line) {
         const size_t k = static_cast<size_t>(i - 1);
-        Cell& c = value_[k];
-        if (value.size() > c.capacity) grow(c, value.size());  // before the row changes, as it may throw
-        detail::copy_bytes(c.data.get(), value.data(), value.size());
-        c.size = value.size();
+        value_[k].assign(value);  // first, as it may fail
         if (line_[k] == 0) used_[used_count_++] = static_cast<int32_t>(k);
         line_[k] = line;
     }
@@ -61,13 +58,6 @@ private:
         size_t size;
         size_t used;
     };
-    // A value of the open row, in a buffer that only grows.
-    struct Cell {
-        std::unique_ptr<char[]> data;
-        size_t capacity = 0;
-        size_t size = 0;
-    };
-    static void grow(Cell& c, size_t size);
     void pack_open_row();
     char* room(size_t bytes);
 
@@ -81,7 +71,7 @@ private:
     int32_t upper_ = 0;
     bool open_ = false;
     // The open row.
-    std::vector<Cell> value_;
+    std::vector<SavedLine> value_;
     std::vector<int32_t> line_;  // 0: the group did not occur
     std::vector<int32_t> used_;  // columns (from 0) set, in the order first set: used_count_ of them
     size_t used_count_ = 0;

@@ -5,6 +5,7 @@
 // the last line end is not.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +33,27 @@ inline bool is_zero_code(std::string_view line) {
     const std::string_view t = trim_blanks(line);
     return t.size() == 1 && t[0] == '0';
 }
+
+// A line kept across reads of the input, copied in place into a buffer that only grows.
+class SavedLine {
+public:
+    // The buffer grows before the kept line changes, so a failed allocation leaves it as it was.
+    void assign(std::string_view line) {
+        if (line.size() > cap_) {
+            const size_t cap = std::max(line.size(), 2 * cap_);
+            data_.reset(new char[cap]);
+            cap_ = cap;
+        }
+        detail::copy_bytes(data_.get(), line.data(), line.size());
+        size_ = line.size();
+    }
+    std::string_view view() const { return {data_.get(), size_}; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    size_t cap_ = 0;
+    size_t size_ = 0;
+};
 
 class LineWriter;
 

@@ -108,7 +108,7 @@ void write_replacement(const AnsiCodec& codec, LineWriter& out, std::string_view
             return;
         }
     }
-    if ((!detail::is_ascii(text) || !detail::is_ascii(line)) && detail::decodes_to(codec, line, text)) {
+    if (detail::decodes_to(codec, line, text)) {
         out.line(line);
         return;
     }
